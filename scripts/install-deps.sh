@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the Debian packages the build needs, only those that dpkg does not already have.
+set -e
+missing=""
+for pkg in cmake ninja-build g++ make libgtest-dev zlib1g-dev clang-format "$@"; do
+    if ! dpkg -s "$pkg" >/dev/null 2>&1; then
+        missing="$missing $pkg"
+    fi
+done
+[ -z "$missing" ] && exit 0
+echo "installing:$missing"
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+# shellcheck disable=SC2086
+$SUDO apt-get install -y -q --no-install-recommends $missing
