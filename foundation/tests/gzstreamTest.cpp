@@ -1,41 +1,35 @@
 // Tests of the gzip stream buffer and input stream.
 #include "foundation/gzstream.h"
 
+#include "foundation/CLibraryAdditions.h"
+#include "foundation/tests/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
-// A per-test folder, removed with everything in it.
+// Plain and gzip fixtures in a per-test folder.
 class GzStreamTest : public testing::Test
 {
   protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/velmor-gzstream-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mDir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(mDir); }
+    void SetUp() override { ASSERT_TRUE(mTemp.Ok()); }
 
-    std::string Path(const std::string& name) const { return mDir + "/" + name; }
+    std::string Path(const std::string& name) const { return mTemp.Path(name); }
 
     std::string WritePlain(const std::string& name, const std::string& content) const
     {
-        std::string path = Path(name);
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
+        return mTemp.Write(name, content);
     }
 
     // Compressed with zlib directly, independent of the stream under test.
@@ -53,7 +47,7 @@ class GzStreamTest : public testing::Test
         return path;
     }
 
-    std::string mDir;
+    TempDir mTemp;
 };
 
 std::string ReadAll(std::istream& in)
@@ -73,6 +67,14 @@ std::string AllBytes()
         }
     }
     return text;
+}
+
+// The lines a reader of the system processes under the line-loop rule.
+std::vector<std::string> Lines(std::istream& in)
+{
+    std::vector<std::string> lines;
+    ForEachLine(in, [&](std::string& line) { lines.push_back(line); });
+    return lines;
 }
 
 int OpenDescriptors()
@@ -102,7 +104,7 @@ TEST_F(GzStreamTest, GzipFileAndPlainTwinDeliverTheSameBytes)
     for (const std::string& content : contents)
     {
         SCOPED_TRACE(index);
-        std::string name = "f" + std::to_string(index++);
+        std::string name = std::to_string(index++) + ".txt";
         for (const std::string& path :
              {WritePlain(name, content), WriteGzip(name + ".gz", content)})
         {
@@ -113,6 +115,39 @@ TEST_F(GzStreamTest, GzipFileAndPlainTwinDeliverTheSameBytes)
             EXPECT_EQ(ReadAll(in), content);
             EXPECT_EQ(in.get(), EOF);
             EXPECT_TRUE(in.eof());
+        }
+    }
+}
+
+TEST_F(GzStreamTest, GzipFileAndPlainTwinGiveTheSameLines)
+{
+    struct Row
+    {
+        const char* name;
+        std::string content;
+        std::vector<std::string> lines;
+    };
+    const std::string wide(1000, 'w');
+    const Row rows[] = {
+        {"byte 0xFF, a line wider than the buffer, no final newline",
+         "a\xff\n" + wide + "\r\n\nlast",
+         {"a\xff", wide + "\r", "", "last"}},
+        {"final newline gives an empty last line", "x\ny\n", {"x", "y", ""}},
+        {"empty file gives one empty line", "", {""}},
+        {"line ending at a refill boundary",
+         std::string(299, 'e') + "\n" + "z",
+         {std::string(299, 'e'), "z"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        for (const std::string& path :
+             {WritePlain("twin", row.content), WriteGzip("twin.gz", row.content)})
+        {
+            SCOPED_TRACE(path);
+            igzstream in;
+            in.open(path.c_str(), std::ios::in);
+            EXPECT_EQ(Lines(in), row.lines);
         }
     }
 }
@@ -220,10 +255,13 @@ TEST_F(GzStreamTest, MissingFileMakesTheStreamBad)
     in.open(Path("missing").c_str(), std::ios::in);
     EXPECT_TRUE(in.bad());
     EXPECT_EQ(in.rdbuf()->is_open(), 0);
-    EXPECT_EQ(ReadAll(in), "");
+    std::string line = "stale";
+    EXPECT_FALSE(GetLine(in, line));
+    EXPECT_EQ(line, "");
 
     igzstream direct(Path("missing.gz").c_str());
     EXPECT_TRUE(direct.bad());
+    EXPECT_EQ(Lines(direct), std::vector<std::string>{""});
 }
 
 TEST_F(GzStreamTest, SecondOpenIsRefusedAndTheFirstFileStaysOpen)
