@@ -2,6 +2,7 @@
 #include "foundation/FileUtils.h"
 
 #include "foundation/CLibraryAdditions.h"
+#include "foundation/ParseUtils.h"
 #include "foundation/RandomNumberGenerator.h"
 
 #include <fcntl.h>
@@ -229,4 +230,31 @@ std::string GetFileSuffix(const std::string& name)
         return "";
     }
     return name.substr(dot + 1);
+}
+
+bool icbtstream::open(const std::string& name)
+{
+    if (FileExists(name))
+    {
+        gzstreambase::open(name.c_str(), std::ios::in);
+        return true;
+    }
+    if (Contains(name, ".gz"))
+    {
+        const std::string root = name.substr(0, name.rfind(".gz"));
+        std::cout << "FileRoot=" << root << '\n';
+        if (FileExists(root))
+        {
+            gzstreambase::open(root.c_str(), std::ios::in);
+            return true;
+        }
+        return false;
+    }
+    const std::string compressed = name + ".gz";
+    if (FileExists(compressed))
+    {
+        gzstreambase::open(compressed.c_str(), std::ios::in);
+        return true;
+    }
+    return false;
 }

@@ -1,6 +1,8 @@
 // Lists of file names, and small utilities about files by name.
 #pragma once
 
+#include "foundation/gzstream.h"
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -54,3 +56,16 @@ void OpenOrDie(const std::string& name, std::ofstream& out);
 
 // The text after the last '.' of the whole name (directory part included); "" without a '.'.
 std::string GetFileSuffix(const std::string& name);
+
+// An input stream over a possibly gzip-compressed file, found with or without its ".gz".
+class icbtstream : public gzstreambase, public std::istream
+{
+  public:
+    icbtstream() : std::istream(&mStreamBuf) {}
+
+    // Opens name when it exists. Otherwise, when name contains ".gz" anywhere, prints "FileRoot="
+    // and the name up to its last ".gz" on standard output and opens that root if it exists;
+    // otherwise opens name + ".gz" if that exists. True when a file was found; a failure of the
+    // open itself shows in the stream state.
+    bool open(const std::string& name);
+};

@@ -280,4 +280,66 @@ TEST(FileUtils, OpenOrDieEndsTheProcessWithAMessage)
     EXPECT_EQ(writing.standardError, "Unable to open " + noFolder + "\n");
 }
 
+TEST(FileUtils, IcbtstreamFindsTheFileWithOrWithoutItsGzSuffix)
+{
+    struct Row
+    {
+        const char* name;
+        const char* present; // the one file in the folder, "" for none
+        const char* opened;  // the file read, "" when open gives false
+        bool printsRoot;
+    };
+    const Row rows[] = {
+        {"reads.ace", "reads.ace", "reads.ace", false},
+        {"reads.ace.gz", "reads.ace.gz", "reads.ace.gz", false},
+        {"reads.ace.gz", "reads.ace", "reads.ace", true},
+        {"reads.ace", "reads.ace.gz", "reads.ace.gz", false},
+        {"reads.ace.gz", "", "", true},
+        {"reads.ace", "", "", false},
+        // ".gz" counts anywhere in the name, and the root ends before the last one.
+        {"x.gz.gzip", "x.gz", "x.gz", true},
+        {"a.gz.b", "a", "a", true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.name) + " with " + row.present);
+        TempDir dir;
+        ASSERT_TRUE(dir.Ok());
+        const std::string content = std::string("content of ") + row.present + "\n";
+        if (*row.present != '\0')
+        {
+            const std::string path = dir.Path(row.present);
+            if (GetFileSuffix(path) == "gz")
+            {
+                gzstreambuf buf;
+                ASSERT_NE(buf.open(path.c_str(), std::ios::out), nullptr);
+                buf.sputn(content.data(), static_cast<std::streamsize>(content.size()));
+                ASSERT_EQ(buf.close(), &buf);
+            }
+            else
+            {
+                dir.Write(row.present, content);
+            }
+        }
+        const std::string name = dir.Path(row.name);
+        icbtstream in;
+        testing::internal::CaptureStdout();
+        const bool found = in.open(name);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(found, *row.opened != '\0');
+        const std::string root = name.substr(0, name.rfind(".gz"));
+        EXPECT_EQ(printed, row.printsRoot ? "FileRoot=" + root + "\n" : "");
+        if (found)
+        {
+            std::string line;
+            EXPECT_TRUE(std::getline(in, line));
+            EXPECT_EQ(line + "\n", content);
+        }
+        else
+        {
+            EXPECT_EQ(in.rdbuf()->is_open(), 0);
+        }
+    }
+}
+
 } // namespace
