@@ -14,6 +14,9 @@ class gzstreambuf : public std::streambuf
   public:
     gzstreambuf();
     ~gzstreambuf() override;
+    // One owner per zlib handle.
+    gzstreambuf(const gzstreambuf&) = delete;
+    gzstreambuf& operator=(const gzstreambuf&) = delete;
 
     // 1 while a file is open, else 0.
     int is_open() const { return mOpened; }
