@@ -2,9 +2,16 @@
 #include "foundation/FileUtils.h"
 
 #include "foundation/CLibraryAdditions.h"
+#include "foundation/ParseUtils.h"
+#include "foundation/RandomNumberGenerator.h"
 
 #include <fcntl.h>
+#include <inttypes.h>
+#include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,4 +79,182 @@ void WriteFOF(const std::string& name, const std::vector<std::string>& entries)
         fputc('\n', file);
     }
     fclose(file);
+}
+
+namespace {
+
+// stat() of name as a build with 32-bit file sizes sees it: a file of 2 GiB or more has no
+// readable status.
+bool ReadStatus(const std::string& name, struct stat& status)
+{
+    if (stat(name.c_str(), &status) != 0)
+    {
+        return false;
+    }
+    return status.st_size <= INT32_MAX;
+}
+
+// The local calendar date of the file's last status change.
+bool StatusChangeDate(const std::string& name, struct tm& date)
+{
+    struct stat status;
+    if (!ReadStatus(name, status))
+    {
+        return false;
+    }
+    time_t changed = status.st_ctime;
+    return localtime_r(&changed, &date) != nullptr;
+}
+
+[[noreturn]] void DieUnableToOpen(const std::string& name)
+{
+    std::cerr << "Unable to open " << name << '\n';
+    exit(1);
+}
+
+} // namespace
+
+int FileSize(const std::string& name)
+{
+    struct stat status;
+    if (!ReadStatus(name, status))
+    {
+        return -1;
+    }
+    return static_cast<int>(status.st_size);
+}
+
+bool FileIsNewerThan(const std::string& name, int year, int month, int day)
+{
+    struct tm date;
+    if (!StatusChangeDate(name, date))
+    {
+        return false;
+    }
+    const int fileYear = date.tm_year + 1900;
+    const int fileMonth = date.tm_mon + 1;
+    if (fileYear != year)
+    {
+        return fileYear > year;
+    }
+    if (fileMonth != month)
+    {
+        return fileMonth > month;
+    }
+    return date.tm_mday > day;
+}
+
+std::string GetDateStamp(const std::string& name)
+{
+    struct tm date;
+    if (!StatusChangeDate(name, date))
+    {
+        return "00000000";
+    }
+    char stamp[32];
+    snprintf(stamp, sizeof stamp, "%04d%02d%02d", date.tm_year + 1900, date.tm_mon + 1,
+             date.tm_mday);
+    return stamp;
+}
+
+std::string CreateTemporaryFileName(const std::string& prefix)
+{
+    RNG.SeedWithClock();
+    // At most 2147483647, so the integer part fits 32 bits.
+    const int32_t number = static_cast<int32_t>(RNG.Uniform(0, 2147483647));
+    char text[16];
+    snprintf(text, sizeof text, "%" PRId32, number);
+    return prefix + text;
+}
+
+std::string CreateTemporaryFileName(const char* prefix)
+{
+    return CreateTemporaryFileName(std::string(prefix));
+}
+
+bool FileExists(const std::string& name)
+{
+    // O_NONBLOCK: a FIFO without a writer counts as readable instead of blocking the caller.
+    const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+    {
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
+std::string UniquifyName(const std::string& prefix, const std::string& suffix)
+{
+    for (int n = 0;; ++n)
+    {
+        std::string name = prefix + itoa(n) + suffix;
+        if (!FileExists(name))
+        {
+            return name;
+        }
+    }
+}
+
+void OpenOrDie(const std::string& name, std::ifstream& in)
+{
+    in.open(name);
+    if (!in.is_open())
+    {
+        DieUnableToOpen(name);
+    }
+}
+
+void OpenOrDie(const std::string& name, std::ofstream& out)
+{
+    // Created here with 0664 (std::ofstream would use 0666); the stream then opens it truncated
+    // and keeps the mode.
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
+    if (fd < 0)
+    {
+        DieUnableToOpen(name);
+    }
+    close(fd);
+    out.open(name, std::ios::out | std::ios::trunc);
+    if (!out.is_open())
+    {
+        DieUnableToOpen(name);
+    }
+}
+
+std::string GetFileSuffix(const std::string& name)
+{
+    const std::string::size_type dot = name.rfind('.');
+    if (dot == std::string::npos)
+    {
+        return "";
+    }
+    return name.substr(dot + 1);
+}
+
+bool icbtstream::open(const std::string& name)
+{
+    if (FileExists(name))
+    {
+        gzstreambase::open(name.c_str(), std::ios::in);
+        return true;
+    }
+    if (Contains(name, ".gz"))
+    {
+        const std::string root = name.substr(0, name.rfind(".gz"));
+        std::cout << "FileRoot=" << root << '\n';
+        if (FileExists(root))
+        {
+            gzstreambase::open(root.c_str(), std::ios::in);
+            return true;
+        }
+        return false;
+    }
+    const std::string compressed = name + ".gz";
+    if (FileExists(compressed))
+    {
+        gzstreambase::open(compressed.c_str(), std::ios::in);
+        return true;
+    }
+    return false;
 }

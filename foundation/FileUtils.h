@@ -1,6 +1,9 @@
 // Lists of file names, and small utilities about files by name.
 #pragma once
 
+#include "foundation/gzstream.h"
+
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,3 +19,53 @@ void ReadFOF(const char* name, std::vector<std::string>& out);
 // mode 0664 less the umask or truncating it. Reports nothing: when the file cannot be created,
 // nothing is written.
 void WriteFOF(const std::string& name, const std::vector<std::string>& entries);
+
+// Small utilities about files by name. Sizes are 32-bit: a file of 2147483648 bytes or more has
+// no readable status here. Dates are those of the file's last status change (st_ctime), in the
+// local calendar.
+
+// The file's size in bytes; -1 when its status cannot be read.
+int FileSize(const std::string& name);
+
+// True when the date of the file's last status change is later than year-month-day (month 1-12),
+// compared field by field; false for the same date, an earlier one or an unreadable status.
+bool FileIsNewerThan(const std::string& name, int year, int month, int day);
+
+// The date of the file's last status change as "%04d%02d%02d"; "00000000" when its status cannot
+// be read. (GetDateStamp() for today is in PrintUtils.)
+std::string GetDateStamp(const std::string& name);
+
+// prefix followed by a random decimal number. Creates and looks at no file. Reseeds the
+// process-wide generator from the clock first, so calls in the same second (or 10000 seconds
+// apart) give the same name, and every other user of random() starts over.
+std::string CreateTemporaryFileName(const std::string& prefix);
+std::string CreateTemporaryFileName(const char* prefix);
+
+// True when the file can be opened for reading (a readable directory counts); it is closed again.
+bool FileExists(const std::string& name);
+
+// The first prefix + n + suffix, n = 0, 1, 2, ..., that FileExists does not find. Creates
+// nothing; an existing file that cannot be read counts as free.
+std::string UniquifyName(const std::string& prefix, const std::string& suffix);
+
+// Opens name for reading into in, or for writing into out (created with mode 0664 less the umask,
+// or truncated). When that fails, writes "Unable to open " and name to standard error and ends
+// the process with status 1.
+void OpenOrDie(const std::string& name, std::ifstream& in);
+void OpenOrDie(const std::string& name, std::ofstream& out);
+
+// The text after the last '.' of the whole name (directory part included); "" without a '.'.
+std::string GetFileSuffix(const std::string& name);
+
+// An input stream over a possibly gzip-compressed file, found with or without its ".gz".
+class icbtstream : public gzstreambase, public std::istream
+{
+  public:
+    icbtstream() : std::istream(&mStreamBuf) {}
+
+    // Opens name when it exists. Otherwise, when name contains ".gz" anywhere, prints "FileRoot="
+    // and the name up to its last ".gz" on standard output and opens that root if it exists;
+    // otherwise opens name + ".gz" if that exists. True when a file was found; a failure of the
+    // open itself shows in the stream state.
+    bool open(const std::string& name);
+};

@@ -1,0 +1,212 @@
+// Standard input streams over zlib's gzip file interface; plain files pass through unchanged.
+#include "gzstream.h"
+
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kBufferSize = 303;
+constexpr int kPutBack = 4;
+// Characters per gzread: the buffer less its put-back area.
+constexpr int kRefill = kBufferSize - kPutBack;
+// The put area leaves the last character for the one overflow receives when it is full.
+constexpr int kPutArea = kBufferSize - 1;
+
+bool Has(int mode, std::ios::openmode flag)
+{
+    return (mode & static_cast<int>(flag)) != 0;
+}
+
+// zlib's gzopen creates files with 0666 less the umask; files of this library get 0664.
+gzFile OpenForWriting(const char* name)
+{
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0664);
+    if (fd < 0)
+    {
+        return nullptr;
+    }
+    gzFile file = gzdopen(fd, "wb");
+    if (file == nullptr)
+    {
+        ::close(fd);
+    }
+    return file;
+}
+
+} // namespace
+
+gzstreambuf::gzstreambuf()
+{
+    setg(mBuffer + kPutBack, mBuffer + kPutBack, mBuffer + kPutBack);
+}
+
+gzstreambuf::~gzstreambuf()
+{
+    close();
+}
+
+gzstreambuf* gzstreambuf::open(const char* name, int mode)
+{
+    if (mOpened)
+    {
+        return nullptr;
+    }
+    mMode = mode;
+    if (Has(mode, std::ios::ate) || Has(mode, std::ios::app) ||
+        (Has(mode, std::ios::in) && Has(mode, std::ios::out)))
+    {
+        return nullptr;
+    }
+    if (Has(mode, std::ios::in))
+    {
+        mFile = gzopen(name, "rb");
+    }
+    else if (Has(mode, std::ios::out))
+    {
+        mFile = OpenForWriting(name);
+    }
+    else
+    {
+        // zlib refuses a mode without 'r' or 'w'; the open fails like any other.
+        mFile = gzopen(name, "b");
+    }
+    if (mFile == nullptr)
+    {
+        return nullptr;
+    }
+    // A reopened buffer starts empty: nothing of the previous file is delivered or written.
+    setg(mBuffer + kPutBack, mBuffer + kPutBack, mBuffer + kPutBack);
+    if (Has(mode, std::ios::out))
+    {
+        setp(mBuffer, mBuffer + kPutArea);
+    }
+    else
+    {
+        setp(nullptr, nullptr);
+    }
+    mOpened = 1;
+    return this;
+}
+
+gzstreambuf* gzstreambuf::close()
+{
+    if (!mOpened)
+    {
+        return nullptr;
+    }
+    sync();
+    mOpened = 0;
+    // Nothing of the closed file stays readable.
+    setg(mBuffer + kPutBack, mBuffer + kPutBack, mBuffer + kPutBack);
+    setp(nullptr, nullptr);
+    int status = gzclose(mFile);
+    mFile = nullptr;
+    return status == Z_OK ? this : nullptr;
+}
+
+int gzstreambuf::underflow()
+{
+    if (gptr() < egptr())
+    {
+        return traits_type::to_int_type(*gptr());
+    }
+    if (!Has(mMode, std::ios::in) || !mOpened)
+    {
+        return traits_type::eof();
+    }
+    int keep = static_cast<int>(gptr() - eback());
+    if (keep > kPutBack)
+    {
+        keep = kPutBack;
+    }
+    // The kept characters may overlap their new place when the last refill was short.
+    memmove(mBuffer + (kPutBack - keep), gptr() - keep, static_cast<size_t>(keep));
+    int num = gzread(mFile, mBuffer + kPutBack, kRefill);
+    if (num <= 0)
+    {
+        // The put-back characters now sit before index 4; keep them reachable.
+        setg(mBuffer + (kPutBack - keep), mBuffer + kPutBack, mBuffer + kPutBack);
+        return traits_type::eof();
+    }
+    setg(mBuffer + (kPutBack - keep), mBuffer + kPutBack, mBuffer + kPutBack + num);
+    return traits_type::to_int_type(*gptr());
+}
+
+int gzstreambuf::flush_buffer()
+{
+    int w = static_cast<int>(pptr() - pbase());
+    if (gzwrite(mFile, pbase(), static_cast<unsigned>(w)) != w)
+    {
+        return traits_type::eof();
+    }
+    pbump(-w);
+    return w;
+}
+
+int gzstreambuf::overflow(int c)
+{
+    if (!Has(mMode, std::ios::out) || !mOpened)
+    {
+        return traits_type::eof();
+    }
+    if (!traits_type::eq_int_type(c, traits_type::eof()))
+    {
+        // When the put area is full this is its spare last character.
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    if (flush_buffer() == traits_type::eof())
+    {
+        return traits_type::eof();
+    }
+    return c;
+}
+
+int gzstreambuf::sync()
+{
+    if (pptr() != nullptr && pptr() > pbase())
+    {
+        if (flush_buffer() == traits_type::eof())
+        {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+gzstreambase::gzstreambase()
+{
+    init(&mStreamBuf);
+}
+
+gzstreambase::gzstreambase(const char* name, int mode)
+{
+    init(&mStreamBuf);
+    open(name, mode);
+}
+
+gzstreambase::~gzstreambase()
+{
+    mStreamBuf.close();
+}
+
+void gzstreambase::open(const char* name, int mode)
+{
+    if (mStreamBuf.open(name, mode) == nullptr)
+    {
+        setstate(std::ios::badbit);
+    }
+}
+
+void gzstreambase::close()
+{
+    if (mStreamBuf.is_open())
+    {
+        if (mStreamBuf.close() == nullptr)
+        {
+            setstate(std::ios::badbit);
+        }
+    }
+}

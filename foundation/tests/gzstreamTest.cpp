@@ -1,0 +1,370 @@
+// Tests of the gzip stream buffer and input stream.
+#include "foundation/gzstream.h"
+
+#include "foundation/CLibraryAdditions.h"
+#include "foundation/tests/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Plain and gzip fixtures in a per-test folder.
+class GzStreamTest : public testing::Test
+{
+  protected:
+    void SetUp() override { ASSERT_TRUE(mTemp.Ok()); }
+
+    std::string Path(const std::string& name) const { return mTemp.Path(name); }
+
+    std::string WritePlain(const std::string& name, const std::string& content) const
+    {
+        return mTemp.Write(name, content);
+    }
+
+    // Compressed with zlib directly, independent of the stream under test.
+    std::string WriteGzip(const std::string& name, const std::string& content) const
+    {
+        std::string path = Path(name);
+        gzFile file = gzopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr);
+        if (!content.empty())
+        {
+            EXPECT_EQ(gzwrite(file, content.data(), static_cast<unsigned>(content.size())),
+                      static_cast<int>(content.size()));
+        }
+        EXPECT_EQ(gzclose(file), Z_OK);
+        return path;
+    }
+
+    TempDir mTemp;
+};
+
+std::string ReadAll(std::istream& in)
+{
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every byte value, twice, in lines of varying length.
+std::string AllBytes()
+{
+    std::string text;
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int c = 0; c < 256; ++c)
+        {
+            text += static_cast<char>(c);
+        }
+    }
+    return text;
+}
+
+// The lines a reader of the system processes under the line-loop rule.
+std::vector<std::string> Lines(std::istream& in)
+{
+    std::vector<std::string> lines;
+    ForEachLine(in, [&](std::string& line) { lines.push_back(line); });
+    return lines;
+}
+
+int OpenDescriptors()
+{
+    int count = 0;
+    DIR* dir = opendir("/proc/self/fd");
+    while (readdir(dir) != nullptr)
+    {
+        ++count;
+    }
+    closedir(dir);
+    return count;
+}
+
+} // namespace
+
+TEST_F(GzStreamTest, GzipFileAndPlainTwinDeliverTheSameBytes)
+{
+    const std::string contents[] = {
+        "",
+        "x",
+        AllBytes(),
+        std::string(299, 'a'),
+        std::string(300, 'b') + "\n" + std::string(5000, 'c'),
+    };
+    int index = 0;
+    for (const std::string& content : contents)
+    {
+        SCOPED_TRACE(index);
+        std::string name = std::to_string(index++) + ".txt";
+        for (const std::string& path :
+             {WritePlain(name, content), WriteGzip(name + ".gz", content)})
+        {
+            SCOPED_TRACE(path);
+            igzstream in;
+            in.open(path.c_str(), std::ios::in);
+            ASSERT_TRUE(in.good());
+            EXPECT_EQ(ReadAll(in), content);
+            EXPECT_EQ(in.get(), EOF);
+            EXPECT_TRUE(in.eof());
+        }
+    }
+}
+
+TEST_F(GzStreamTest, GzipFileAndPlainTwinGiveTheSameLines)
+{
+    struct Row
+    {
+        const char* name;
+        std::string content;
+        std::vector<std::string> lines;
+    };
+    const std::string wide(1000, 'w');
+    const Row rows[] = {
+        {"byte 0xFF, a line wider than the buffer, no final newline",
+         "a\xff\n" + wide + "\r\n\nlast",
+         {"a\xff", wide + "\r", "", "last"}},
+        {"final newline gives an empty last line", "x\ny\n", {"x", "y", ""}},
+        {"empty file gives one empty line", "", {""}},
+        {"line ending at a refill boundary",
+         std::string(299, 'e') + "\n" + "z",
+         {std::string(299, 'e'), "z"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        for (const std::string& path :
+             {WritePlain("twin", row.content), WriteGzip("twin.gz", row.content)})
+        {
+            SCOPED_TRACE(path);
+            igzstream in;
+            in.open(path.c_str(), std::ios::in);
+            EXPECT_EQ(Lines(in), row.lines);
+        }
+    }
+}
+
+TEST_F(GzStreamTest, EachRefillReadsUpTo299Characters)
+{
+    struct Row
+    {
+        int size;
+        int refills[3];
+    };
+    const Row rows[] = {{299, {299, 0, 0}}, {300, {299, 1, 0}}, {700, {299, 299, 102}}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.size);
+        std::string path = WriteGzip("r.gz", std::string(static_cast<size_t>(row.size), 'q'));
+        igzstream in;
+        in.open(path.c_str(), std::ios::in);
+        std::streambuf* buf = in.rdbuf();
+        for (int refill : row.refills)
+        {
+            if (refill == 0)
+            {
+                EXPECT_EQ(buf->sgetc(), EOF);
+                break;
+            }
+            ASSERT_EQ(buf->sgetc(), 'q');
+            EXPECT_EQ(buf->in_avail(), refill);
+            for (int i = 0; i < refill; ++i)
+            {
+                buf->sbumpc();
+            }
+        }
+    }
+}
+
+TEST_F(GzStreamTest, UpToFourCharactersCanBePutBackAcrossRefills)
+{
+    // Refills of 299 and 2 characters, then the end of input. The last refill keeps two
+    // characters of each earlier one, moved within the buffer onto an overlapping place.
+    std::string content;
+    for (int i = 0; i < 301; ++i)
+    {
+        content += static_cast<char>('A' + i % 26);
+    }
+    std::string path = WriteGzip("p.gz", content);
+    struct Row
+    {
+        int consumed;
+        int next;
+        int canPutBack;
+    };
+    // After 300 characters the second refill holds 4 kept characters and the one just read.
+    const Row rows[] = {{300, content[300], 5}, {301, EOF, 4}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.consumed);
+        igzstream in;
+        in.open(path.c_str(), std::ios::in);
+        std::streambuf* buf = in.rdbuf();
+        for (int i = 0; i < row.consumed; ++i)
+        {
+            ASSERT_EQ(buf->sbumpc(), content[static_cast<size_t>(i)]);
+        }
+        EXPECT_EQ(buf->sgetc(), row.next);
+        for (int back = 1; back <= row.canPutBack; ++back)
+        {
+            ASSERT_EQ(buf->sungetc(), content[static_cast<size_t>(row.consumed - back)]) << back;
+        }
+        EXPECT_EQ(buf->sungetc(), EOF);
+    }
+}
+
+TEST_F(GzStreamTest, RefusedModesOpenNothing)
+{
+    struct Row
+    {
+        const char* name;
+        int mode;
+    };
+    const Row rows[] = {
+        {"in ate", std::ios::in | std::ios::ate},
+        {"out app", std::ios::out | std::ios::app},
+        {"in out", std::ios::in | std::ios::out},
+        {"neither in nor out", std::ios::binary},
+    };
+    std::string path = Path("never");
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        gzstreambuf buf;
+        EXPECT_EQ(buf.open(path.c_str(), row.mode), nullptr);
+        EXPECT_EQ(buf.is_open(), 0);
+        EXPECT_FALSE(std::filesystem::exists(path));
+
+        igzstream in;
+        in.open(path.c_str(), row.mode);
+        EXPECT_TRUE(in.bad());
+    }
+}
+
+TEST_F(GzStreamTest, MissingFileMakesTheStreamBad)
+{
+    igzstream in;
+    in.open(Path("missing").c_str(), std::ios::in);
+    EXPECT_TRUE(in.bad());
+    EXPECT_EQ(in.rdbuf()->is_open(), 0);
+    std::string line = "stale";
+    EXPECT_FALSE(GetLine(in, line));
+    EXPECT_EQ(line, "");
+
+    igzstream direct(Path("missing.gz").c_str());
+    EXPECT_TRUE(direct.bad());
+    EXPECT_EQ(Lines(direct), std::vector<std::string>{""});
+}
+
+TEST_F(GzStreamTest, SecondOpenIsRefusedAndTheFirstFileStaysOpen)
+{
+    std::string first = WriteGzip("first.gz", "first\n");
+    std::string second = WritePlain("second", "second\n");
+    igzstream in;
+    in.open(first.c_str(), std::ios::in);
+    EXPECT_EQ(in.rdbuf()->open(second.c_str(), std::ios::in), nullptr);
+    EXPECT_TRUE(in.good());
+    in.open(second.c_str(), std::ios::in);
+    EXPECT_TRUE(in.bad());
+    EXPECT_EQ(in.rdbuf()->is_open(), 1);
+    in.clear();
+    EXPECT_EQ(ReadAll(in), "first\n");
+}
+
+TEST_F(GzStreamTest, ClosedBufferOpensAgainOnAnotherFile)
+{
+    std::string first = WriteGzip("first.gz", "first file\n");
+    std::string second = WritePlain("second", "second\n");
+    igzstream in;
+    in.open(first.c_str(), std::ios::in);
+    EXPECT_EQ(in.get(), 'f');
+    in.close();
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(in.rdbuf()->is_open(), 0);
+    in.open(second.c_str(), std::ios::in);
+    EXPECT_TRUE(in.good());
+    // Nothing of the first file is left in the buffer.
+    EXPECT_EQ(ReadAll(in), "second\n");
+}
+
+TEST_F(GzStreamTest, FailedOpenKeepsBadbitAfterALaterSuccess)
+{
+    std::string path = WritePlain("there", "x");
+    igzstream in;
+    in.open(Path("absent").c_str(), std::ios::in);
+    in.open(path.c_str(), std::ios::in);
+    EXPECT_EQ(in.rdbuf()->is_open(), 1);
+    EXPECT_TRUE(in.bad());
+}
+
+TEST_F(GzStreamTest, CloseOfANeverOpenedStreamChangesNothing)
+{
+    igzstream in;
+    in.close();
+    EXPECT_TRUE(in.good());
+    gzstreambuf buf;
+    EXPECT_EQ(buf.close(), nullptr);
+    EXPECT_EQ(buf.sgetc(), EOF);
+}
+
+TEST_F(GzStreamTest, DestroyingAnOpenStreamClosesItsFile)
+{
+    std::string path = WriteGzip("d.gz", "data\n");
+    int before = OpenDescriptors();
+    {
+        igzstream in;
+        in.open(path.c_str(), std::ios::in);
+        EXPECT_EQ(in.get(), 'd');
+        EXPECT_EQ(OpenDescriptors(), before + 1);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
+
+TEST_F(GzStreamTest, WritePathCompressesWhatItIsGiven)
+{
+    std::string content = AllBytes() + std::string(1000, 'w');
+    std::string path = Path("out.gz");
+    mode_t oldMask = umask(0);
+    {
+        gzstreambuf buf;
+        ASSERT_NE(buf.open(path.c_str(), std::ios::out), nullptr);
+        std::ostream out(&buf);
+        out << content;
+        out.flush();
+        EXPECT_TRUE(out.good());
+        // Reading from a writing buffer gives nothing.
+        EXPECT_EQ(buf.sgetc(), EOF);
+        EXPECT_EQ(buf.close(), &buf);
+    }
+    umask(oldMask);
+    struct stat status;
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0664u);
+
+    gzFile file = gzopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string back(content.size() + 1, '\0');
+    EXPECT_EQ(gzread(file, back.data(), static_cast<unsigned>(back.size())),
+              static_cast<int>(content.size()));
+    gzclose(file);
+    back.resize(content.size());
+    EXPECT_EQ(back, content);
+}
+
+TEST_F(GzStreamTest, ReadingBufferRefusesOutput)
+{
+    std::string path = WritePlain("in", "abc");
+    gzstreambuf buf;
+    ASSERT_NE(buf.open(path.c_str(), std::ios::in), nullptr);
+    EXPECT_EQ(buf.sputc('z'), EOF);
+    EXPECT_EQ(buf.pubsync(), 0);
+    EXPECT_EQ(buf.sgetc(), 'a');
+}
