@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <iostream>
@@ -40,6 +41,23 @@ void ClampRange(int length, int start, int count, int& first, int& last)
     last = static_cast<int>(std::max(lo, hi));
 }
 
+// Complement of every byte: the strict bases swap, everything else maps to itself. A table,
+// because a contig's complement runs over megabases.
+constexpr std::array<char, 256> gComplement = [] {
+    std::array<char, 256> table{};
+    for (int i = 0; i < 256; i++)
+    {
+        table[static_cast<size_t>(i)] = static_cast<char>(i);
+    }
+    const char* from = "ACGTacgt";
+    const char* to = "TGCAtgca";
+    for (int i = 0; i < 8; i++)
+    {
+        table[static_cast<unsigned char>(from[i])] = to[i];
+    }
+    return table;
+}();
+
 } // namespace
 
 void Sequence::ComputePadded2Depadded()
@@ -65,16 +83,14 @@ void Sequence::ComputeDepadded2Padded()
     // With no characters the map is the single entry 0.
     const int bases = mPadded2Depadded.empty() ? 0 : mPadded2Depadded.back();
     mDepadded2Padded.assign(static_cast<size_t>(bases) + 1, 0);
-    // Values never drop and rise by one at each non-pad, so a change of value marks the first
-    // position holding it.
-    int stored = 0;
-    for (size_t i = 0; i < mPadded2Depadded.size(); i++)
+    // Walking backwards, the last write to an entry comes from the first position holding its
+    // value; this avoids a hard-to-predict branch per character.
+    for (size_t i = mPadded2Depadded.size(); i-- > 0;)
     {
         const int value = mPadded2Depadded[i];
-        if (value != stored && value >= 0 && value <= bases)
+        if (value >= 0 && value <= bases)
         {
             mDepadded2Padded[static_cast<size_t>(value)] = static_cast<int>(i);
-            stored = value;
         }
     }
 }
@@ -231,27 +247,7 @@ void Sequence::ReverseComplement()
 
 char Sequence::ComplementBase(char c)
 {
-    switch (c)
-    {
-    case 'A':
-        return 'T';
-    case 'T':
-        return 'A';
-    case 'C':
-        return 'G';
-    case 'G':
-        return 'C';
-    case 'a':
-        return 't';
-    case 't':
-        return 'a';
-    case 'c':
-        return 'g';
-    case 'g':
-        return 'c';
-    default:
-        return c;
-    }
+    return gComplement[static_cast<unsigned char>(c)];
 }
 
 void Sequence::ToLowerCase()
