@@ -1,6 +1,8 @@
 // DNA sequences with padded/depadded coordinate maps, quality records and their collections.
 #include "Sequence.h"
 
+#include "foundation/ParseUtils.h"
+
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
@@ -139,6 +141,12 @@ void Sequence::InitFromCString(const char* text)
 void Sequence::InitFromCString(char* text)
 {
     InitFromCString(static_cast<const char*>(text));
+}
+
+void Sequence::InitFromString(std::string& text)
+{
+    StripWhiteSpace(text);
+    ConcatenateString(text);
 }
 
 void Sequence::ConcatenateCString(const char* text)

@@ -27,6 +27,9 @@ class Sequence
     // Replaces the bases by the text's characters.
     void InitFromCString(const char* text);
     void InitFromCString(char* text);
+    // Strips every space, tab and newline from the caller's text itself, then appends the rest
+    // to the bases (which are not cleared first).
+    void InitFromString(std::string& text);
     // Appends every character of the text, whitespace and pads included.
     void ConcatenateCString(const char* text);
     void ConcatenateString(const std::string& text);

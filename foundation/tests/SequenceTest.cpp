@@ -191,6 +191,15 @@ TEST(SequenceEditing, ChangesTheBases)
     }
 }
 
+TEST(SequenceEditing, InitFromStringStripsCallersTextAndAppends)
+{
+    Sequence s = Make("T");
+    std::string text = " A\tC\n\r";
+    s.InitFromString(text);
+    EXPECT_EQ(text, "AC\r");
+    EXPECT_EQ(Bases(s), "TAC\r");
+}
+
 TEST(SequenceEditing, EditsLeaveMapsAlone)
 {
     Sequence s = Make("A*C");
