@@ -25,6 +25,12 @@ bool IsWhiteSpace(char c)
     return c == ' ' || c == '\t' || c == '\n';
 }
 
+// value + delta in 32 bits, wrapping at the ends of the range as 32-bit positions always have.
+int Offset(int value, int64_t delta)
+{
+    return static_cast<int>(static_cast<uint32_t>(static_cast<int64_t>(value) + delta));
+}
+
 // "[start,end]" as the sub-sequence descriptions carry it.
 std::string RangeText(int start, int end)
 {
@@ -105,14 +111,14 @@ int Sequence::Padded2Depadded(int padded)
     }
     if (padded < 0 || mPadded2Depadded.empty())
     {
-        return padded + 1;
+        return Offset(padded, 1);
     }
     const int last = static_cast<int>(mPadded2Depadded.size()) - 1;
     if (padded <= last)
     {
         return mPadded2Depadded[static_cast<size_t>(padded)];
     }
-    return mPadded2Depadded[static_cast<size_t>(last)] + (padded - last);
+    return Offset(mPadded2Depadded[static_cast<size_t>(last)], static_cast<int64_t>(padded) - last);
 }
 
 int Sequence::Depadded2Padded(int depadded)
@@ -123,14 +129,15 @@ int Sequence::Depadded2Padded(int depadded)
     }
     if (depadded < 1 || mBases.empty())
     {
-        return depadded - 1;
+        return Offset(depadded, -1);
     }
     const int bases = static_cast<int>(mDepadded2Padded.size()) - 1;
     if (depadded <= bases)
     {
         return mDepadded2Padded[static_cast<size_t>(depadded)];
     }
-    return mDepadded2Padded[static_cast<size_t>(bases)] + (depadded - bases);
+    return Offset(mDepadded2Padded[static_cast<size_t>(bases)],
+                  static_cast<int64_t>(depadded) - bases);
 }
 
 void Sequence::InitFromCString(const char* text)
@@ -290,7 +297,10 @@ void Sequence::Trim(int left, int right)
     const int length = static_cast<int>(mBases.size());
     if (left >= 0)
     {
-        std::fill(mBases.begin(), mBases.begin() + std::min(left + 1, length), 'X');
+        std::fill(mBases.begin(),
+                  mBases.begin() +
+                      static_cast<int>(std::min<int64_t>(static_cast<int64_t>(left) + 1, length)),
+                  'X');
     }
     if (right >= 0 && right < length)
     {
@@ -480,7 +490,10 @@ void SequenceQuality::Trim(int left, int right)
     const int length = static_cast<int>(mValues.size());
     if (left >= 0)
     {
-        std::fill(mValues.begin(), mValues.begin() + std::min(left + 1, length), 0);
+        std::fill(mValues.begin(),
+                  mValues.begin() +
+                      static_cast<int>(std::min<int64_t>(static_cast<int64_t>(left) + 1, length)),
+                  0);
     }
     if (right >= 0 && right < length)
     {

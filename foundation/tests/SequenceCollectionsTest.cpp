@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <math.h>
 
 #include <sstream>
@@ -160,10 +161,9 @@ TEST(SequenceQualityOps, Editing)
         int right;
         std::vector<int> after;
     } trims[] = {
-        {"BothEnds", 0, 2, {0, 30, 0, 0}},
-        {"Nothing", -1, 4, {30, 30, 30, 30}},
-        {"LeftPastEnd", 9, -1, {0, 0, 0, 0}},
-        {"RightFromStart", -1, 0, {0, 0, 0, 0}},
+        {"BothEnds", 0, 2, {0, 30, 0, 0}},           {"Nothing", -1, 4, {30, 30, 30, 30}},
+        {"LeftPastEnd", 9, -1, {0, 0, 0, 0}},        {"RightFromStart", -1, 0, {0, 0, 0, 0}},
+        {"LeftGreatest", INT_MAX, -1, {0, 0, 0, 0}},
     };
     for (const auto& row : trims)
     {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <string.h>
 
 #include <functional>
@@ -94,6 +95,18 @@ TEST(SequenceCoordinates, MapsAndConversions)
     }
 }
 
+TEST(SequenceCoordinates, ExtremeArgumentsWrapIn32Bits)
+{
+    Sequence none;
+    EXPECT_EQ(none.Padded2Depadded(INT_MAX), INT_MIN);
+    EXPECT_EQ(none.Depadded2Padded(INT_MIN), INT_MAX);
+    Sequence s = Make("ACGT");
+    EXPECT_EQ(s.Padded2Depadded(INT_MAX), INT_MIN);
+    EXPECT_EQ(s.Padded2Depadded(INT_MIN), INT_MIN + 1);
+    EXPECT_EQ(s.Depadded2Padded(INT_MIN), INT_MAX);
+    EXPECT_EQ(s.Depadded2Padded(INT_MAX), INT_MAX - 1);
+}
+
 TEST(SequenceCoordinates, MapsStayStaleUntilRebuilt)
 {
     Sequence s = Make("A*CG");
@@ -159,6 +172,7 @@ TEST(SequenceEditing, ChangesTheBases)
         {"TrimRightFromStart", "ACG", [](Sequence& s) { s.Trim(-1, 0); }, "XXX"},
         {"TrimLeftFirstOnly", "ACG", [](Sequence& s) { s.Trim(0, 99); }, "XCG"},
         {"TrimEmpty", "", [](Sequence& s) { s.Trim(3, 0); }, ""},
+        {"TrimLeftGreatest", "ACG", [](Sequence& s) { s.Trim(INT_MAX, INT_MAX); }, "XXX"},
         {"ToLowerCase", "AcG*N\xc9", [](Sequence& s) { s.ToLowerCase(); }, "acg*n\xc9"},
         {"ToUpperCase", "aCg-x\xe9", [](Sequence& s) { s.ToUpperCase(); }, "ACG-X\xe9"},
         {"InitFromCStringReplaces", "TTT", [](Sequence& s) { s.InitFromCString("a C*"); }, "a C*"},
