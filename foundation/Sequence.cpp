@@ -43,7 +43,7 @@ std::string RangeText(int start, int end)
 // and cutting keeps a careless one from reading outside it.
 void ClampRange(int length, int start, int count, int& first, int& last)
 {
-    int64_t lo = std::max<int64_t>(start, 0);
+    int64_t lo = std::clamp<int64_t>(start, 0, length);
     int64_t hi = std::min<int64_t>(static_cast<int64_t>(start) + count, length);
     first = static_cast<int>(lo);
     last = static_cast<int>(std::max(lo, hi));

@@ -356,6 +356,8 @@ TEST(SequenceTests, Ranges)
     EXPECT_TRUE(bases.ContainsOnlyBasesSafe(-2, 4));
     EXPECT_TRUE(bases.ContainsOnlyBasesSafe(2, 100));
     EXPECT_TRUE(s.ContainsOnlyBasesSafe(5, 10));
+    EXPECT_TRUE(s.ContainsOnlyBasesSafe(9, 2));
+    EXPECT_FALSE(s.ContainsNonBaseSafe(-9, 2));
     EXPECT_FALSE(s.ContainsOnlyBasesSafe(3, 100));
     EXPECT_FALSE(s.OnlyUpperCaseBases(-1, 3));
 }
