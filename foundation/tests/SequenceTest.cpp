@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,6 +93,54 @@ TEST(SequenceCoordinates, MapsAndConversions)
         }
         EXPECT_EQ(fresh.mPadded2Depadded, row.padded2Depadded);
         EXPECT_EQ(fresh.mDepadded2Padded, row.depadded2Padded);
+    }
+}
+
+TEST(SequenceCoordinates, RoundTripsOnRandomPaddedSequences)
+{
+    const unsigned seed = 20261216;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 generator(seed);
+    for (int round = 0; round < 300; round++)
+    {
+        std::string bases;
+        const int length = static_cast<int>(generator() % 40);
+        for (int i = 0; i < length; i++)
+        {
+            bases += "ACGT*-n"[generator() % 7];
+        }
+        SCOPED_TRACE(bases);
+        Sequence s = Make(bases);
+        int depadded = 0;
+        for (int p = 0; p < length; p++)
+        {
+            const bool pad =
+                bases[static_cast<size_t>(p)] == '*' || bases[static_cast<size_t>(p)] == '-';
+            depadded += pad ? 0 : 1;
+            // A pad takes the position of the base before it; a base maps there and back.
+            ASSERT_EQ(s.Padded2Depadded(p), depadded) << p;
+            if (!pad)
+            {
+                ASSERT_EQ(s.Depadded2Padded(depadded), p) << p;
+            }
+        }
+        // Past both ends the conversions are one-to-one; they are inverse to each other when the
+        // sequence ends with a base (after trailing pads each extends from its own last entry).
+        for (int step = 1; step <= 3; step++)
+        {
+            ASSERT_EQ(s.Padded2Depadded(-step), 1 - step);
+            ASSERT_EQ(s.Depadded2Padded(1 - step), -step);
+            const int last = s.Depadded2Padded(depadded);
+            if (depadded > 0)
+            {
+                ASSERT_EQ(s.Depadded2Padded(depadded + step), last + step);
+            }
+            if (last == length - 1)
+            {
+                ASSERT_EQ(s.Padded2Depadded(last + step), depadded + step);
+            }
+            ASSERT_EQ(s.Padded2Depadded(length - 1 + step), depadded + step);
+        }
     }
 }
 
