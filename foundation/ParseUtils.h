@@ -20,7 +20,7 @@ std::string GetNextWSDelimitedString(const std::string& s, int start, int& next)
 // The next digit run at or after start, as a number. next receives the position just after the
 // run, or the length of s plus one when the run ends s; -1 and the result 0 when there is no run.
 // A value above 2147483647 gives 2147483647. A '-' directly before the run negates it, even when it
-// lies before start, so "10-20" reads as 10, then -20.
+// lies before start, so "10-20" reads as 10, then -20. Results lie in -2147483647..2147483647.
 int GetNextInteger(const std::string& s, int start, int& next);
 int GetNextLong(const std::string& s, int start, int& next);
 
@@ -72,7 +72,8 @@ bool ContainsOnlyWS(const std::string& s);
 
 // Fill out (emptied first) with the fields of s between occurrences of delim. When delim does not
 // occur, out stays empty. After an empty field other than the first, the rest of s (beginning with
-// the second delimiter) becomes the last element: "a,,b,c" gives "a" and ",b,c".
+// the second delimiter) becomes the last element: "a,,b,c" gives "a" and ",b,c". An empty delim
+// gives "" and s.
 void Split(const std::string& s, std::vector<std::string>& out, std::string delim);
 
 // out = the n-th field of s (numbered from 1; empty fields count; the last runs to the end of s).
