@@ -671,7 +671,8 @@ namespace {
 
 // Mean and sample variance as the collections report them: floating-point throughout, the
 // deviations taken from the mean as stored, so no values give NaN and -0, one value a NaN
-// variance.
+// variance. A value meets the float mean as a float, so one value deviates by exactly 0 however
+// large it is; the sums stay double so long collections keep their precision.
 template <typename Values, typename Measure>
 void MeanAndVariance(const Values& values, Measure measure, float& mean, float& variance)
 {
@@ -685,8 +686,8 @@ void MeanAndVariance(const Values& values, Measure measure, float& mean, float& 
     double squares = 0.0;
     for (const auto& v : values)
     {
-        const double deviation = measure(v) - static_cast<double>(mean);
-        squares += deviation * deviation;
+        const float deviation = static_cast<float>(measure(v)) - mean;
+        squares += static_cast<double>(deviation) * static_cast<double>(deviation);
     }
     variance = static_cast<float>(squares * (1.0 / (n - 1.0)));
 }

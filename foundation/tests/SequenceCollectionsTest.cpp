@@ -319,6 +319,20 @@ TEST(SequenceVectorStatistics, SizeStats)
     WithLengths({7}).SizeStats(mean, variance);
     EXPECT_EQ(mean, 7.0f);
     EXPECT_TRUE(isnan(variance));
+
+    // A contig longer than a float holds exactly: each length meets the stored mean as a float,
+    // so one element still gives a NaN variance and two equal lengths vary by 0.
+    SequenceVector contigs;
+    contigs.GrowVec();
+    contigs.mSeqs[0].mBases.assign(16777217, 'A');
+    contigs.SizeStats(mean, variance);
+    EXPECT_EQ(mean, 16777216.0f);
+    EXPECT_TRUE(isnan(variance));
+    contigs.GrowVec();
+    contigs.mSeqs[1].mBases = contigs.mSeqs[0].mBases;
+    contigs.SizeStats(mean, variance);
+    EXPECT_EQ(mean, 16777216.0f);
+    EXPECT_EQ(variance, 0.0f);
 }
 
 TEST(SequenceQualityVectorStatistics, Phred20TotalAndStats)
@@ -335,6 +349,14 @@ TEST(SequenceQualityVectorStatistics, Phred20TotalAndStats)
     v.AddQuality(MakeQuality({20, 5, 40}, "a", "da"));
     v.Phred20Stats(mean, variance);
     EXPECT_EQ(mean, 2.0f);
+    EXPECT_TRUE(isnan(variance));
+
+    // One count past a float's exact range is still a single value with a NaN variance.
+    SequenceQualityVector consensus;
+    consensus.GrowVec();
+    consensus.mQuals[0].mValues.assign(16777217, 20);
+    consensus.Phred20Stats(mean, variance);
+    EXPECT_EQ(mean, 16777216.0f);
     EXPECT_TRUE(isnan(variance));
 
     v.AddQuality(MakeQuality({1, 19}, "b", ""));
