@@ -36,6 +36,20 @@ SequenceQuality MakeQuality(const std::vector<int>& values, const std::string& n
     return q;
 }
 
+// Keeps the text and, for every flush that reaches it, the text written up to then.
+class FlushRecorder : public std::stringbuf
+{
+  public:
+    std::vector<std::string> mFlushedAt;
+
+  protected:
+    int sync() override
+    {
+        mFlushedAt.push_back(str());
+        return std::stringbuf::sync();
+    }
+};
+
 SequenceVector WithLengths(const std::vector<int>& lengths)
 {
     SequenceVector v;
@@ -63,6 +77,18 @@ TEST(SequenceQualityPrint, HeaderAndValues)
     std::ostringstream negative;
     MakeQuality({-1, 0, 99}, "n", "").Print(negative);
     EXPECT_EQ(negative.str(), ">n \n-1 0 99 \n");
+}
+
+TEST(SequenceQualityPrint, NothingIsFlushed)
+{
+    FlushRecorder recorder;
+    std::ostream out(&recorder);
+    SequenceQualityVector v;
+    v.AddQuality(MakeQuality(std::vector<int>(120, 30), "a", "d"));
+    v.AddQuality(MakeQuality({}, "b", ""));
+    v.Print(out);
+    EXPECT_TRUE(recorder.mFlushedAt.empty());
+    EXPECT_EQ(recorder.str().size(), 5 + 120 * 3 + 3 + 4 + 1);
 }
 
 TEST(SequenceQualityPrint, LineBreaks)
@@ -426,9 +452,14 @@ TEST(SequenceVectorPrint, EveryElement)
     v.AddSequence(Make("AC", "r1", "d"));
     v.GrowVec();
     v.AddSequence(Make("g*T", "r2", "two words"));
-    std::ostringstream out;
+    FlushRecorder recorder;
+    std::ostream out(&recorder);
     v.Print(out);
-    EXPECT_EQ(out.str(), "r1 d\nAC\n Empty\n\nr2 two words\ng*T\n");
+    EXPECT_EQ(recorder.str(), "r1 d\nAC\n Empty\n\nr2 two words\ng*T\n");
+    // Each element's header line is flushed as it is written.
+    EXPECT_EQ(recorder.mFlushedAt,
+              (std::vector<std::string>{"r1 d\n", "r1 d\nAC\n Empty\n",
+                                        "r1 d\nAC\n Empty\n\nr2 two words\n"}));
 }
 
 TEST(SequenceValue, CopiesAreDeep)

@@ -564,13 +564,30 @@ TEST(SequenceSearch, FindEndOfTag)
     }
 }
 
+// Keeps the text and, for every flush that reaches it, the text written up to then.
+class FlushRecorder : public std::stringbuf
+{
+  public:
+    std::vector<std::string> mFlushedAt;
+
+  protected:
+    int sync() override
+    {
+        mFlushedAt.push_back(str());
+        return std::stringbuf::sync();
+    }
+};
+
 TEST(SequencePrinting, PrintAndPrintSeq)
 {
     const Sequence s = Make("AC*", "r1", "d");
-    std::ostringstream out;
+    FlushRecorder recorder;
+    std::ostream out(&recorder);
     s.Print(out);
     s.PrintSeq(out);
-    EXPECT_EQ(out.str(), "r1 d\nAC*\nAC*\n");
+    EXPECT_EQ(recorder.str(), "r1 d\nAC*\nAC*\n");
+    // The header line alone is flushed; the bases are not.
+    EXPECT_EQ(recorder.mFlushedAt, std::vector<std::string>{"r1 d\n"});
 
     std::ostringstream empty;
     Make("").Print(empty);
