@@ -198,8 +198,9 @@ std::string UniquifyName(const std::string& prefix, const std::string& suffix)
 
 void OpenOrDie(const std::string& name, std::ifstream& in)
 {
+    // fail() and not is_open(): a stream that is already open refuses the file and stays open.
     in.open(name);
-    if (!in.is_open())
+    if (in.fail())
     {
         DieUnableToOpen(name);
     }
@@ -207,6 +208,11 @@ void OpenOrDie(const std::string& name, std::ifstream& in)
 
 void OpenOrDie(const std::string& name, std::ofstream& out)
 {
+    // A stream that is already open refuses the file; it must not be truncated below.
+    if (out.is_open())
+    {
+        DieUnableToOpen(name);
+    }
     // Created here with 0664 (std::ofstream would use 0666); the stream then opens it truncated
     // and keeps the mode.
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);

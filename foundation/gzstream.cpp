@@ -151,7 +151,8 @@ int gzstreambuf::overflow(int c)
     {
         return traits_type::eof();
     }
-    if (!traits_type::eq_int_type(c, traits_type::eof()))
+    const bool stored = !traits_type::eq_int_type(c, traits_type::eof());
+    if (stored)
     {
         // When the put area is full this is its spare last character.
         *pptr() = traits_type::to_char_type(c);
@@ -159,6 +160,12 @@ int gzstreambuf::overflow(int c)
     }
     if (flush_buffer() == traits_type::eof())
     {
+        // c is refused, so the spare character is free again: the write position never passes
+        // the end of the put area, and the next call cannot store beyond the buffer.
+        if (stored)
+        {
+            pbump(-1);
+        }
         return traits_type::eof();
     }
     return c;

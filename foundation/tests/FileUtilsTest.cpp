@@ -280,6 +280,30 @@ TEST(FileUtils, OpenOrDieEndsTheProcessWithAMessage)
     EXPECT_EQ(writing.standardError, "Unable to open " + noFolder + "\n");
 }
 
+TEST(FileUtils, OpenOrDieEndsTheProcessWhenTheStreamIsAlreadyOpen)
+{
+    // The stream cannot take a second file: the open fails and the first file must not be read
+    // or written in the second one's place.
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string first = dir.Write("first", "first\n");
+    const std::string second = dir.Write("second", "kept\n");
+    ChildResult reading = RunInChild([&] {
+        std::ifstream in(first);
+        OpenOrDie(second, in);
+    });
+    EXPECT_EQ(reading.exitStatus, 1);
+    EXPECT_EQ(reading.standardError, "Unable to open " + second + "\n");
+
+    ChildResult writing = RunInChild([&] {
+        std::ofstream out(dir.Path("other"));
+        OpenOrDie(second, out);
+    });
+    EXPECT_EQ(writing.exitStatus, 1);
+    EXPECT_EQ(writing.standardError, "Unable to open " + second + "\n");
+    EXPECT_EQ(dir.Read("second"), "kept\n");
+}
+
 TEST(FileUtils, IcbtstreamFindsTheFileWithOrWithoutItsGzSuffix)
 {
     struct Row

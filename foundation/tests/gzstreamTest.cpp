@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <stdint.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -357,6 +358,40 @@ TEST_F(GzStreamTest, WritePathCompressesWhatItIsGiven)
     gzclose(file);
     back.resize(content.size());
     EXPECT_EQ(back, content);
+}
+
+TEST_F(GzStreamTest, FailedWritesLeaveTheBufferIntact)
+{
+    if (access("/dev/full", W_OK) != 0)
+    {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    // Incompressible bytes, so that zlib soon writes to the device and fails.
+    std::string chunk(4096, '\0');
+    uint32_t state = 12345;
+    for (char& c : chunk)
+    {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    gzstreambuf buf;
+    ASSERT_NE(buf.open("/dev/full", std::ios::out), nullptr);
+    std::ostream out(&buf);
+    for (int i = 0; i < 1000 && out.good(); ++i)
+    {
+        out << chunk;
+    }
+    ASSERT_TRUE(out.bad());
+    // Every later character is refused in turn; none is stored beyond the buffer.
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(buf.sputc('x'), EOF);
+    }
+    EXPECT_EQ(buf.is_open(), 1);
+    EXPECT_EQ(buf.sputn(chunk.data(), 10), 0);
+    EXPECT_EQ(buf.pubsync(), -1);
+    EXPECT_EQ(buf.close(), nullptr);
+    EXPECT_EQ(buf.is_open(), 0);
 }
 
 TEST_F(GzStreamTest, ReadingBufferRefusesOutput)
