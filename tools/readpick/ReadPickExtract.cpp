@@ -96,17 +96,53 @@ void ParseIndexLine(const char* line, size_t length, std::string_view& name, Ind
     info.mEnd = ScanInteger64(line, p, end);
 }
 
-void AddIndexLine(const char* line, size_t length, std::vector<IndexInfo>& table,
-                  Name2IdxMap& nameMap, std::string& key)
+// Adds index lines to the table and the map in batches: the map's slots for a whole batch are
+// fetched from memory while the batch is parsed, so that its misses overlap.
+class IndexBatch
 {
-    std::string_view name;
-    IndexInfo info;
-    ParseIndexLine(line, length, name, info);
-    const int k = static_cast<int>(table.size());
-    table.push_back(info);
-    key.assign(name);
-    nameMap[key] = k;
-}
+  public:
+    IndexBatch(IndexTable& table, Name2IdxMap& nameMap) : mTable(table), mNameMap(nameMap) {}
+
+    // The line's name must stay readable until the next Flush.
+    void Add(const char* line, size_t length)
+    {
+        Pending& pending = mPending[mCount++];
+        IndexInfo info;
+        ParseIndexLine(line, length, pending.mName, info);
+        pending.mPosition = static_cast<int32_t>(mTable.size());
+        mTable.push_back(info);
+        pending.mHash = Name2IdxMap::Hash(pending.mName);
+        mNameMap.Prefetch(pending.mHash);
+        if (mCount == kBatch)
+        {
+            Flush();
+        }
+    }
+
+    // Enters the pending lines into the map, in line order: the last line of a name wins.
+    void Flush()
+    {
+        for (size_t i = 0; i < mCount; ++i)
+        {
+            mNameMap.Set(mPending[i].mName, mPending[i].mHash, mPending[i].mPosition);
+        }
+        mCount = 0;
+    }
+
+  private:
+    static constexpr size_t kBatch = 16;
+    struct Pending
+    {
+        std::string_view mName;
+        uint64_t mHash;
+        int32_t mPosition;
+    };
+
+    IndexTable& mTable;
+    Name2IdxMap& mNameMap;
+    Pending mPending[kBatch];
+    size_t mCount = 0;
+};
 
 // read(2) that retries when interrupted.
 ssize_t ReadSome(int fd, char* to, size_t count)
@@ -226,34 +262,122 @@ class OutputFile
     size_t mUsed = 0;
 };
 
-// Copies bytes start - 1 to end - 1 of the input in pieces of at most the buffer's size, adding a
-// newline after the record's last byte when that is not one. Returns false when the input could
-// not be read in full (nothing of an unread piece is written) or the output failed; readFailed
-// tells which.
-bool CopyRecord(int in, const ReadInfo& record, OutputFile& out, bool& readFailed)
+// Bytes between two records of a bin that a read of both together may take in: cheaper to copy
+// than another system call.
+constexpr int64_t kReadAcrossGap = 32 << 10;
+
+enum class CopyResult
 {
-    readFailed = false;
-    off_t offset = static_cast<off_t>(record.mStart - 1);
-    int64_t left = record.mEnd - record.mStart + 1;
-    char last = '\n';
-    while (left > 0)
+    Copied,
+    Outside,
+    ReadFailed,
+    WriteFailed
+};
+
+// Copies the records of one bin, sorted by start, from one input file through buffer. A record is
+// bytes start - 1 to end - 1 of the file; a newline is added after its last byte when that is not
+// one. Records that lie close together are fetched with one positioned read; a record larger than
+// the buffer is copied in pieces. Only bytes read for the record at hand are ever written.
+class RecordCopier
+{
+  public:
+    RecordCopier(int in, int64_t inputSize, const std::vector<ReadInfo>& records)
+        : mIn(in), mInputSize(inputSize), mRecords(records)
+    {}
+
+    CopyResult Copy(size_t i, OutputFile& out)
     {
-        const size_t piece = static_cast<size_t>(std::min<int64_t>(left, sizeof buffer));
-        if (ReadAt(in, buffer, piece, offset) != static_cast<ssize_t>(piece))
+        const ReadInfo& record = mRecords[i];
+        if (!Inside(record))
         {
-            readFailed = true;
-            return false;
+            return CopyResult::Outside;
         }
-        if (!out.Write(buffer, piece))
+        const int64_t start = record.mStart - 1;
+        const int64_t end = record.mEnd;
+        if (end - start > static_cast<int64_t>(sizeof buffer))
         {
-            return false;
+            return CopyInPieces(start, end, out);
         }
-        last = buffer[piece - 1];
-        offset += static_cast<off_t>(piece);
-        left -= static_cast<int64_t>(piece);
+        if (start < mWindowStart || end > mWindowEnd)
+        {
+            Fill(i);
+            if (end > mWindowEnd)
+            {
+                return CopyResult::ReadFailed;
+            }
+        }
+        const char* from = buffer + (start - mWindowStart);
+        const size_t count = static_cast<size_t>(end - start);
+        if (!out.Write(from, count) || (from[count - 1] != '\n' && !out.Write("\n", 1)))
+        {
+            return CopyResult::WriteFailed;
+        }
+        return CopyResult::Copied;
     }
-    return last == '\n' || out.Write("\n", 1);
-}
+
+  private:
+    bool Inside(const ReadInfo& record) const
+    {
+        return record.mStart >= 1 && record.mEnd >= record.mStart && record.mEnd <= mInputSize;
+    }
+
+    // Reads from record i's start through the end of the last following record that lies within
+    // kReadAcrossGap of the bytes taken so far and still fits the buffer with them.
+    void Fill(size_t i)
+    {
+        const int64_t start = mRecords[i].mStart - 1;
+        int64_t end = mRecords[i].mEnd;
+        for (size_t j = i + 1; j < mRecords.size(); ++j)
+        {
+            const ReadInfo& next = mRecords[j];
+            if (!Inside(next))
+            {
+                continue;
+            }
+            if (next.mStart - 1 > end + kReadAcrossGap ||
+                next.mEnd - start > static_cast<int64_t>(sizeof buffer))
+            {
+                break;
+            }
+            end = std::max(end, next.mEnd);
+        }
+        const ssize_t got = ReadAt(mIn, buffer, static_cast<size_t>(end - start), start);
+        mWindowStart = start;
+        mWindowEnd = start + std::max<ssize_t>(got, 0);
+    }
+
+    CopyResult CopyInPieces(int64_t start, int64_t end, OutputFile& out)
+    {
+        mWindowStart = mWindowEnd = 0; // the buffer no longer holds the window
+        char last = '\n';
+        for (int64_t offset = start; offset < end;)
+        {
+            const size_t piece =
+                static_cast<size_t>(std::min<int64_t>(end - offset, sizeof buffer));
+            if (ReadAt(mIn, buffer, piece, offset) != static_cast<ssize_t>(piece))
+            {
+                return CopyResult::ReadFailed;
+            }
+            if (!out.Write(buffer, piece))
+            {
+                return CopyResult::WriteFailed;
+            }
+            last = buffer[piece - 1];
+            offset += static_cast<int64_t>(piece);
+        }
+        if (last != '\n' && !out.Write("\n", 1))
+        {
+            return CopyResult::WriteFailed;
+        }
+        return CopyResult::Copied;
+    }
+
+    int mIn;
+    int64_t mInputSize;
+    const std::vector<ReadInfo>& mRecords;
+    int64_t mWindowStart = 0; // buffer holds the file's bytes mWindowStart to mWindowEnd - 1
+    int64_t mWindowEnd = 0;
+};
 
 void ReportSkipped(const std::string& input, const ReadInfo& record, const char* why)
 {
@@ -290,24 +414,24 @@ bool ExtractBin(const std::string& input, const Bin& bin)
 
     bool allCopied = true;
     bool writeFailed = false;
-    for (const ReadInfo& record : bin.mReadInfos)
+    RecordCopier copier(in, inputSize, bin.mReadInfos);
+    for (size_t i = 0; i < bin.mReadInfos.size() && !writeFailed; ++i)
     {
-        if (record.mStart < 1 || record.mEnd < record.mStart || record.mEnd > inputSize)
+        switch (copier.Copy(i, out))
         {
-            ReportSkipped(input, record, "outside its input file");
+        case CopyResult::Copied:
+            break;
+        case CopyResult::Outside:
+            ReportSkipped(input, bin.mReadInfos[i], "outside its input file");
             allCopied = false;
-            continue;
-        }
-        bool readFailed;
-        if (!CopyRecord(in, record, out, readFailed))
-        {
-            if (!readFailed)
-            {
-                writeFailed = true;
-                break;
-            }
-            ReportSkipped(input, record, "could not be read");
+            break;
+        case CopyResult::ReadFailed:
+            ReportSkipped(input, bin.mReadInfos[i], "could not be read");
             allCopied = false;
+            break;
+        case CopyResult::WriteFailed:
+            writeFailed = true;
+            break;
         }
     }
     close(in);
@@ -324,6 +448,34 @@ bool ExtractBin(const std::string& input, const Bin& bin)
     return allCopied;
 }
 
+// Appends the records of the bin's names that the index holds to mReadInfos, in the bin's order
+// (a name listed twice is found twice). The lookups go in batches whose slots are fetched
+// together.
+void LookUpBin(const Name2IdxMap& nameMap, const IndexTable& table, Bin& bin)
+{
+    constexpr size_t kBatch = 16;
+    uint64_t hashes[kBatch];
+    const std::vector<std::string>& names = bin.mReadNames;
+    for (size_t first = 0; first < names.size(); first += kBatch)
+    {
+        const size_t count = std::min(kBatch, names.size() - first);
+        for (size_t i = 0; i < count; ++i)
+        {
+            hashes[i] = Name2IdxMap::Hash(names[first + i]);
+            nameMap.Prefetch(hashes[i]);
+        }
+        for (size_t i = 0; i < count; ++i)
+        {
+            const int32_t position = nameMap.Find(names[first + i], hashes[i]);
+            if (position >= 0)
+            {
+                const IndexInfo& info = table[static_cast<size_t>(position)];
+                bin.mReadInfos.push_back(ReadInfo{info.mStart, info.mEnd});
+            }
+        }
+    }
+}
+
 } // namespace
 
 bool readInfoCmp(const ReadInfo& a, const ReadInfo& b)
@@ -331,16 +483,23 @@ bool readInfoCmp(const ReadInfo& a, const ReadInfo& b)
     return a.mStart < b.mStart;
 }
 
-bool LoadIndex(const std::string& indexName, std::vector<IndexInfo>& table, Name2IdxMap& nameMap)
+bool LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap)
 {
-    std::string key;
+    IndexBatch batch(table, nameMap);
     const int fd = open(indexName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
     {
         // The reader of a stream that failed to open still delivers one empty line.
-        AddIndexLine("", 0, table, nameMap, key);
+        batch.Add("", 0);
+        batch.Flush();
         return false;
     }
+    struct stat status;
+    const size_t fileSize = fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+                                ? static_cast<size_t>(status.st_size)
+                                : 0;
+    bool reserved = false;
+
     // The buffer holds a whole chunk behind the longest partial line carried over.
     const size_t capacity = kIndexChunk + kMaxLineLength + 1;
     std::unique_ptr<char[]> chunk(new char[capacity]);
@@ -358,24 +517,25 @@ bool LoadIndex(const std::string& indexName, std::vector<IndexInfo>& table, Name
             if (length > kMaxLineLength)
             {
                 // An overlong line: its first part is processed and nothing after it is read.
-                AddIndexLine(from, kMaxLineLength, table, nameMap, key);
+                batch.Add(from, kMaxLineLength);
                 break;
             }
-            AddIndexLine(from, length, table, nameMap, key);
+            batch.Add(from, length);
             pos += length + 1;
             continue;
         }
         if (rest > kMaxLineLength)
         {
-            AddIndexLine(from, kMaxLineLength, table, nameMap, key);
+            batch.Add(from, kMaxLineLength);
             break;
         }
         if (atEnd)
         {
             // The last line without a newline, or the empty remainder after the final newline.
-            AddIndexLine(from, rest, table, nameMap, key);
+            batch.Add(from, rest);
             break;
         }
+        batch.Flush(); // the names point into the bytes about to move
         memmove(chunk.get(), from, rest);
         have = rest;
         pos = 0;
@@ -383,12 +543,22 @@ bool LoadIndex(const std::string& indexName, std::vector<IndexInfo>& table, Name
         if (n <= 0)
         {
             atEnd = true; // end of input, or a failed read, which ends the reading the same way
+            continue;
         }
-        else
+        if (!reserved && fileSize > 0)
         {
-            have += static_cast<size_t>(n);
+            // Room for the whole index, estimated from its first chunk; the names take at most
+            // the file's size, and untouched room costs no memory.
+            const size_t lines =
+                static_cast<size_t>(std::count(chunk.get(), chunk.get() + n, '\n'));
+            const size_t estimate = fileSize / static_cast<size_t>(n) * (lines + 1) + lines + 16;
+            table.reserve(estimate + estimate / 16);
+            nameMap.Reserve(estimate, fileSize);
+            reserved = true;
         }
+        have += static_cast<size_t>(n);
     }
+    batch.Flush();
     close(fd);
     return true;
 }
@@ -396,7 +566,7 @@ bool LoadIndex(const std::string& indexName, std::vector<IndexInfo>& table, Name
 int ExtractBins(const std::vector<std::string>& inputs)
 {
     int status = 0;
-    std::vector<IndexInfo> table;
+    IndexTable table;
     Name2IdxMap nameMap;
     for (const std::string& input : inputs)
     {
@@ -413,17 +583,8 @@ int ExtractBins(const std::vector<std::string>& inputs)
             Bin bin;
             ReadFOF(binFile, bin.mReadNames);
             bin.mName = binFile;
-            int count = 0;
-            for (const std::string& name : bin.mReadNames)
-            {
-                const auto found = nameMap.find(name);
-                if (found != nameMap.end())
-                {
-                    const IndexInfo& info = table[static_cast<size_t>(found->second)];
-                    bin.mReadInfos.push_back(ReadInfo{info.mStart, info.mEnd});
-                    ++count;
-                }
-            }
+            LookUpBin(nameMap, table, bin);
+            const int count = static_cast<int>(bin.mReadInfos.size());
             printf("%d reads found ...", count);
             fflush(stdout);
             if (count > 0)
@@ -440,7 +601,7 @@ int ExtractBins(const std::vector<std::string>& inputs)
             }
         }
         table.clear();
-        nameMap.clear();
+        nameMap.Clear();
     }
     return status;
 }

@@ -1,7 +1,7 @@
 // Index loading and per-bin extraction of velmor-readpick.
 #pragma once
 
-#include "foundation/HashContainers.h"
+#include "Name2IdxMap.h"
 
 #include <stdint.h>
 
@@ -16,8 +16,8 @@ struct IndexInfo
     int64_t mEnd;
 };
 
-// Record name -> position of its IndexInfo in the index table; the last line of a name wins.
-using Name2IdxMap = String2IntMap;
+// The index table: one IndexInfo per index line, in file order.
+using IndexTable = std::vector<IndexInfo, HugePageAllocator<IndexInfo>>;
 
 // One record of a bin found in the current input file.
 struct ReadInfo
@@ -43,7 +43,7 @@ bool readInfoCmp(const ReadInfo& a, const ReadInfo& b);
 // Reads the index indexName into table and nameMap, one entry per line under the line-loop rule
 // (an empty line, and an index that cannot be opened, give one entry with the empty name and
 // 0, 0). Returns false when the index cannot be opened.
-bool LoadIndex(const std::string& indexName, std::vector<IndexInfo>& table, Name2IdxMap& nameMap);
+bool LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap);
 
 // The second stage of the program: for each input file, loads its index and appends every bin's
 // records to the bin's output file, printing the progress lines on standard output. Returns the

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -529,6 +530,71 @@ std::vector<Case> Cases()
         c.args = {"-I", "big.fa", "b1"};
         c.out = SingleHead("big.fa") + Found(4) + "written.\n";
         c.expected = {{"b1_out.fa", exact + noNewline + "\n" + longer + "\n" + longLines}};
+        cases.push_back(c);
+    }
+    {
+        // Many records of a bin, near and far from each other, overlapping ranges and names
+        // listed twice: the output is every record sliced out of the file, in stable start order.
+        std::string file;
+        std::string index;
+        std::vector<std::pair<int64_t, int64_t>> ranges;
+        uint32_t state = 12345;
+        const auto next = [&state](uint32_t below) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % below;
+        };
+        for (int i = 0; i < 900; ++i)
+        {
+            if (next(10) == 0)
+            {
+                file += std::string(20000 + next(40000), 'N'); // a gap the copy may read across
+            }
+            const int64_t start = static_cast<int64_t>(file.size()) + 1;
+            file += ">s" + std::to_string(i) + "\n" + std::string(1 + next(4000), "ACGT"[i % 4]);
+            if (next(3) != 0)
+            {
+                file += "\n";
+            }
+            ranges.emplace_back(start, static_cast<int64_t>(file.size()));
+        }
+        // Ranges inside others, and one over the whole file.
+        ranges.emplace_back(ranges[10].first + 3, ranges[12].second);
+        ranges.emplace_back(ranges[10].first, ranges[10].first + 5);
+        ranges.emplace_back(1, static_cast<int64_t>(file.size()));
+        std::string names;
+        std::vector<std::pair<int64_t, int64_t>> picked;
+        for (size_t i = 0; i < ranges.size(); ++i)
+        {
+            index += "s" + std::to_string(i) + " " + std::to_string(ranges[i].first) + " " +
+                     std::to_string(ranges[i].second) + "\n";
+        }
+        for (size_t i = ranges.size(); i-- > 0;)
+        {
+            const uint32_t roll = next(4);
+            for (uint32_t copies = roll == 0 ? 2 : (roll == 1 ? 0 : 1); copies > 0; --copies)
+            {
+                names += "s" + std::to_string(i) + "\n";
+                picked.push_back(ranges[i]);
+            }
+        }
+        std::stable_sort(picked.begin(), picked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string expected;
+        for (const auto& [start, end] : picked)
+        {
+            expected +=
+                file.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
+            if (expected.back() != '\n')
+            {
+                expected += "\n";
+            }
+        }
+        Case c;
+        c.name = "ManyRecordsNearAndFar";
+        c.files = {{"many.fa", file}, {"many.fa_idx", index}, {"b1", names}};
+        c.args = {"-I", "many.fa", "b1"};
+        c.out = SingleHead("many.fa") + Found(static_cast<int>(picked.size())) + "written.\n";
+        c.expected = {{"b1_out.fa", expected}};
         cases.push_back(c);
     }
     {
