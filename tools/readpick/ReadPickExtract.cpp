@@ -476,6 +476,52 @@ void LookUpBin(const Name2IdxMap& nameMap, const IndexTable& table, Bin& bin)
     }
 }
 
+// Sorts the records by readInfoCmp, keeping the bin's order among equal starts (as a stable sort
+// does). Large bins go through an LSD radix sort on the start, 16 bits a pass, skipping the digits
+// that no two records differ in; the sign bit is flipped so that the order stays signed.
+void SortByStart(std::vector<ReadInfo>& records)
+{
+    if (records.size() < 1024)
+    {
+        std::stable_sort(records.begin(), records.end(), readInfoCmp);
+        return;
+    }
+    const auto key = [](const ReadInfo& r) {
+        return static_cast<uint64_t>(r.mStart) ^ (uint64_t{1} << 63);
+    };
+    uint64_t differing = 0;
+    for (const ReadInfo& r : records)
+    {
+        differing |= key(r) ^ key(records[0]);
+    }
+    std::vector<ReadInfo> other(records.size());
+    std::vector<size_t> next(size_t{1} << 16);
+    for (int shift = 0; shift < 64; shift += 16)
+    {
+        if (((differing >> shift) & 0xFFFF) == 0)
+        {
+            continue;
+        }
+        std::fill(next.begin(), next.end(), 0);
+        for (const ReadInfo& r : records)
+        {
+            ++next[(key(r) >> shift) & 0xFFFF];
+        }
+        size_t position = 0;
+        for (size_t& slot : next)
+        {
+            const size_t count = slot;
+            slot = position;
+            position += count;
+        }
+        for (const ReadInfo& r : records)
+        {
+            other[next[(key(r) >> shift) & 0xFFFF]++] = r;
+        }
+        records.swap(other);
+    }
+}
+
 } // namespace
 
 bool readInfoCmp(const ReadInfo& a, const ReadInfo& b)
@@ -581,6 +627,12 @@ int ExtractBins(const std::vector<std::string>& inputs)
         for (std::string& binFile : OptBinFileVec)
         {
             Bin bin;
+            struct stat binStatus;
+            if (stat(binFile.c_str(), &binStatus) == 0 && S_ISREG(binStatus.st_mode))
+            {
+                // Room for the names of a large bin up front; an entry takes two bytes or more.
+                bin.mReadNames.reserve(static_cast<size_t>(binStatus.st_size) / 16 + 16);
+            }
             ReadFOF(binFile, bin.mReadNames);
             bin.mName = binFile;
             LookUpBin(nameMap, table, bin);
@@ -589,7 +641,7 @@ int ExtractBins(const std::vector<std::string>& inputs)
             fflush(stdout);
             if (count > 0)
             {
-                std::stable_sort(bin.mReadInfos.begin(), bin.mReadInfos.end(), readInfoCmp);
+                SortByStart(bin.mReadInfos);
                 if (!ExtractBin(input, bin))
                 {
                     status = 1;

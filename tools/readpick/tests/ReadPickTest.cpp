@@ -534,7 +534,8 @@ std::vector<Case> Cases()
     }
     {
         // Many records of a bin, near and far from each other, overlapping ranges and names
-        // listed twice: the output is every record sliced out of the file, in stable start order.
+        // listed twice, more than a thousand in all: the output is every record sliced out of the
+        // file, in stable start order.
         std::string file;
         std::string index;
         std::vector<std::pair<int64_t, int64_t>> ranges;
@@ -543,7 +544,7 @@ std::vector<Case> Cases()
             state = state * 1103515245u + 12345u;
             return (state >> 8) % below;
         };
-        for (int i = 0; i < 900; ++i)
+        for (int i = 0; i < 1500; ++i)
         {
             if (next(10) == 0)
             {
