@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times velmor-readpick against samtools faidx -r, seqtk subseq and seqkit grep on the same names,
 # side by side: wall time and peak memory of each (best of READPICK_BENCH_REPS runs, default 2),
-# and each peer's time as a multiple of velmor-readpick's.
+# and each peer's time as a multiple of velmor-readpick's. Rows "index" time velmor-readpick with a
+# bin that names no read (start-up and index loading); rows "-i +qual" take the FASTA file and
+# its quality file through a -i list. Every peer writes to a file, as velmor-readpick does.
 #
 #   bench/readpick.sh [build folder]
 #
@@ -99,8 +101,8 @@ for set in $sets; do
         mv "$scratch/${names}_out.fa" "$data/velmor.out"
         if [ -f "$data/$set.qual" ]; then
             measure "velmor-readpick -i" "$readpick" -o scratch/ -i "$set.lst" "$names"
-            row "$set" "$bin" "velmor-readpick -i +qual" "$best_time" "$best_mem" \
-                "$(awk -v a="$best_time" -v b="$base" 'BEGIN { printf "%.2f", a / b }')"
+            # FASTA and quality file through the -i list: more work than the others do.
+            row "$set" "$bin" "velmor-readpick -i +qual" "$best_time" "$best_mem" ""
         fi
         for tool in samtools seqtk seqkit; do
             case "$tool" in
