@@ -1,9 +1,15 @@
 // Token cursors, number scanning, string editing, splitting and keyword search over lines of text.
-#include "ParseUtils.h"
+#include "foundation/ParseUtils.h"
 
+#include "foundation/CLibraryAdditions.h"
+
+#include <ctype.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
+#include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +87,60 @@ inline int32_t DigitRunValue(const char* p, int first, int end)
         value = value * 10 + d;
     }
     return value;
+}
+
+// What strtol skips before a number: C isspace in the C locale, a wider set than gWS.
+inline bool IsCSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The token [p, end) read as strtol reads it in base 10, saturating at the 32-bit limits.
+int32_t StrtolToken(const char* p, const char* end)
+{
+    while (p < end && IsCSpace(*p))
+    {
+        ++p;
+    }
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-'))
+    {
+        negative = *p == '-';
+        ++p;
+    }
+    constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
+    int64_t magnitude = 0;
+    while (p < end && IsDigit(*p) && magnitude <= kLimit)
+    {
+        magnitude = magnitude * 10 + (*p - '0');
+        ++p;
+    }
+    if (negative)
+    {
+        return magnitude >= kLimit ? INT32_MIN : static_cast<int32_t>(-magnitude);
+    }
+    return magnitude > INT32_MAX ? INT32_MAX : static_cast<int32_t>(magnitude);
+}
+
+// The index of the key occurring earliest in s at or after start (the earlier key on a tie), with
+// its position in pos; -1 when no key occurs.
+int EarliestKey(const std::vector<std::string>& keys, const std::string& s, int start, size_t& pos)
+{
+    int best = -1;
+    if (start < 0)
+    {
+        return best;
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const size_t p = s.find(keys[i], static_cast<size_t>(start));
+        if (p != std::string::npos && (best < 0 || p < pos))
+        {
+            best = static_cast<int>(i);
+            pos = p;
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -281,4 +341,299 @@ bool ContainsOnlyDigits(const std::string& s, int start, int end)
         ++p;
     }
     return p > end;
+}
+
+void StripWhiteSpace(std::string& s)
+{
+    s.erase(std::remove_if(s.begin(), s.end(), IsWhiteSpace), s.end());
+}
+
+void StripLeadingSpaces(std::string& s)
+{
+    size_t i = 0;
+    while (i < s.size() && IsWhiteSpace(s[i]))
+    {
+        ++i;
+    }
+    s.erase(0, i);
+}
+
+void StripTrailingSpace(std::string& s)
+{
+    size_t n = s.size();
+    while (n > 0 && IsWhiteSpace(s[n - 1]))
+    {
+        --n;
+    }
+    s.resize(n);
+}
+
+void ToLowerCase(std::string& s)
+{
+    for (char& c : s)
+    {
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    }
+}
+
+void ToUpperCase(std::string& s)
+{
+    for (char& c : s)
+    {
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    }
+}
+
+bool Contains(const std::string& s, const char* key)
+{
+    return s.find(key) != std::string::npos;
+}
+
+bool Contains(const std::string& s, const std::string& key)
+{
+    return s.find(key) != std::string::npos;
+}
+
+bool StartsWith(const std::string& s, const char* prefix)
+{
+    return s.compare(0, strlen(prefix), prefix) == 0;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix)
+{
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool ContainsOnlyWS(const std::string& s)
+{
+    return std::all_of(s.begin(), s.end(), IsWhiteSpace);
+}
+
+void Split(const std::string& s, std::vector<std::string>& out, std::string delim)
+{
+    out.clear();
+    const size_t p = s.find(delim);
+    if (p == std::string::npos)
+    {
+        return;
+    }
+    out.emplace_back(s, 0, p);
+    size_t start = p + delim.size();
+    for (;;)
+    {
+        const size_t q = s.find(delim, start);
+        // An empty field after the first ends the splitting: the rest, beginning with the second
+        // delimiter, is the last element.
+        if (q == std::string::npos || q == start)
+        {
+            out.emplace_back(s, start);
+            return;
+        }
+        out.emplace_back(s, start, q - start);
+        start = q + delim.size();
+    }
+}
+
+bool CutString(const std::string& s, std::string& out, int n, char delim)
+{
+    if (n < 0)
+    {
+        out.clear();
+        return false;
+    }
+    if (n == 0)
+    {
+        out = s;
+        return true;
+    }
+    size_t fieldStart = 0;
+    for (int k = 1; k < n; ++k)
+    {
+        const size_t q = s.find(delim, fieldStart);
+        if (q == std::string::npos)
+        {
+            out.clear();
+            return false;
+        }
+        fieldStart = q + 1;
+    }
+    size_t fieldEnd = s.find(delim, fieldStart);
+    if (fieldEnd == std::string::npos)
+    {
+        fieldEnd = s.size();
+    }
+    out.assign(s, fieldStart, fieldEnd - fieldStart);
+    return true;
+}
+
+bool Cut(const std::string& s, std::string& out, int n, char delim)
+{
+    return CutString(s, out, n, delim);
+}
+
+bool GetNextKeyword(const std::vector<std::string>& keys, const std::string& s, int start,
+                    int& next, std::string& found)
+{
+    size_t pos = 0;
+    const int key = EarliestKey(keys, s, start, pos);
+    if (key < 0)
+    {
+        next = -1;
+        return false;
+    }
+    found = keys[static_cast<size_t>(key)];
+    next = static_cast<int>(pos + found.size());
+    return true;
+}
+
+int FindNextOf(const std::vector<std::string>& keys, const std::string& s, int start, int& first,
+               int& last)
+{
+    size_t pos = 0;
+    const int key = EarliestKey(keys, s, start, pos);
+    if (key < 0)
+    {
+        first = -1;
+        last = -1;
+        return 0;
+    }
+    first = static_cast<int>(pos);
+    last = static_cast<int>(pos + keys[static_cast<size_t>(key)].size()) - 1;
+    return key;
+}
+
+bool GetNextLineContaining(std::istream& in, const char* key, std::string& line)
+{
+    return ForEachLine(in, line, [key](const std::string& l) { return Contains(l, key); });
+}
+
+bool GetNextLineContaining(std::istream& in, const std::string& key, std::string& line)
+{
+    return ForEachLine(in, line, [&key](const std::string& l) { return Contains(l, key); });
+}
+
+bool GetNextLineContaining(std::istream& in, const char* key1, const char* key2, std::string& line)
+{
+    return ForEachLine(in, line, [key1, key2](const std::string& l) {
+        return Contains(l, key1) || Contains(l, key2);
+    });
+}
+
+bool GetNextLineContaining(std::istream& in, const std::vector<std::string>& keys,
+                           std::string& line, int& which)
+{
+    return ForEachLine(in, line, [&keys, &which](const std::string& l) {
+        int first = 0;
+        int last = 0;
+        which = FindNextOf(keys, l, 0, first, last);
+        return first >= 0;
+    });
+}
+
+void GetRemainderAfter(const char* key, const std::string& s, std::string& out)
+{
+    const size_t p = s.find(key);
+    if (p == std::string::npos)
+    {
+        out.clear();
+        return;
+    }
+    out.assign(s, p + strlen(key));
+}
+
+void GetIntsFromLine(char* line, std::vector<int>& values)
+{
+    char* p = line;
+    for (;;)
+    {
+        while (*p != '\0' && IsWhiteSpace(*p))
+        {
+            ++p;
+        }
+        if (*p == '\0')
+        {
+            return;
+        }
+        const char* token = p;
+        while (*p != '\0' && !IsWhiteSpace(*p))
+        {
+            ++p;
+        }
+        const bool more = *p != '\0';
+        *p = '\0';
+        values.push_back(StrtolToken(token, p));
+        if (!more)
+        {
+            return;
+        }
+        ++p;
+    }
+}
+
+void GetIntsFromLine(const std::string& line, std::vector<int>& values)
+{
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (;;)
+    {
+        while (p < end && IsWhiteSpace(*p))
+        {
+            ++p;
+        }
+        if (p == end)
+        {
+            return;
+        }
+        const char* token = p;
+        while (p < end && !IsWhiteSpace(*p))
+        {
+            ++p;
+        }
+        values.push_back(StrtolToken(token, p));
+    }
+}
+
+bool IsBase(char c)
+{
+    switch (c)
+    {
+    case 'a':
+    case 'c':
+    case 'g':
+    case 't':
+    case 'A':
+    case 'C':
+    case 'G':
+    case 'T':
+    case 'X':
+    case 'N':
+    case 'x':
+    case 'n':
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ShowHidden(const std::string& s, std::ostream& out)
+{
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        out << i << ':';
+        switch (s[i])
+        {
+        case ' ':
+            out << "SPACE";
+            break;
+        case '\t':
+            out << "TAB";
+            break;
+        case '\n':
+            out << "NEWLINE";
+            break;
+        default:
+            out << s[i];
+        }
+        out << std::endl;
+    }
 }
