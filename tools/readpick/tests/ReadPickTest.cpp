@@ -339,6 +339,22 @@ std::vector<Case> Cases()
         cases.push_back(c);
     }
     {
+        // An output takes its records input file by input file, not in one start order.
+        Case c;
+        c.name = "OutputsFillInputByInput";
+        c.files = {kFasta,
+                   kFastaIdx,
+                   {"b.fa", ">r4\nTTTT\n"},
+                   {"b.fa_idx", "r4 1 9\n"},
+                   {"two.lst", "reads.fa\nb.fa\n"},
+                   {"b1", "r4\nr3\n"}};
+        c.args = {"-i", "two.lst", "b1"};
+        c.out = kNoBinList + kName + "FASTA List size=2\nHash reads.fa_idx...\t" + Found(1) +
+                "written.\nHash b.fa_idx...\t" + Found(1) + "written.\n";
+        c.expected = {{"b1_out.fa", kR3 + "\n>r4\nTTTT\n"}};
+        cases.push_back(c);
+    }
+    {
         Case c;
         c.name = "EmptyFreeArgumentEndsTheBins";
         c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}, {"b2", "r2\n"}};
@@ -493,14 +509,15 @@ std::vector<Case> Cases()
         c.name = "RangesOutsideTheFileAreSkipped";
         c.files = {kFasta,
                    {"reads.fa_idx", "r1 1 9\nzero 0 5\nback 9 3\npast 27 35\nr3 27 34\n"
-                                    "far 3000000000 3000000010\nneg -4 2\n"},
-                   {"b1", "r1\nfar\nzero\nback\npast\nr3\nneg\n"}};
+                                    "far 3000000000 3000000010\nneg -4 2\nlone\n"},
+                   {"b1", "r1\nfar\nzero\nback\npast\nr3\nneg\nlone\n"}};
         c.args = {"-I", "reads.fa", "b1"};
         c.status = 1;
-        c.out = SingleHead("reads.fa") + Found(7) + "written.\n";
+        c.out = SingleHead("reads.fa") + Found(8) + "written.\n";
         const std::string skip = "WARNING: record outside its input file, skipped: file=reads.fa ";
-        c.err = skip + "start=-4 end=2\n" + skip + "start=0 end=5\n" + skip + "start=9 end=3\n" +
-                skip + "start=27 end=35\n" + skip + "start=3000000000 end=3000000010\n";
+        c.err = skip + "start=-4 end=2\n" + skip + "start=0 end=5\n" + skip + "start=0 end=0\n" +
+                skip + "start=9 end=3\n" + skip + "start=27 end=35\n" + skip +
+                "start=3000000000 end=3000000010\n";
         c.expected = {{"b1_out.fa", kR1 + kR3 + "\n"}};
         cases.push_back(c);
     }
