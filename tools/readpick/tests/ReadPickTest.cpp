@@ -616,6 +616,36 @@ std::vector<Case> Cases()
         cases.push_back(c);
     }
     {
+        // An index whose first part holds a few long lines and the rest thousands of short ones:
+        // the room reserved after its first read is far too small and the name map grows.
+        std::string file;
+        std::string index;
+        for (int i = 0; i < 30; ++i)
+        {
+            index += "pad" + std::to_string(i) + " " + std::string(290000, 'x') + "\n";
+        }
+        for (int i = 0; i < 5000; ++i)
+        {
+            const std::string name = std::string("read").append(std::to_string(i));
+            const std::string record = ">" + name + "\nACGT\n";
+            index += name + " " + std::to_string(file.size() + 1) + " " +
+                     std::to_string(file.size() + record.size()) + "\n";
+            file += record;
+        }
+        std::string names; // the last record first
+        for (int i = 4999; i >= 0; --i)
+        {
+            names.append("read").append(std::to_string(i)).append("\n");
+        }
+        Case c;
+        c.name = "NameMapGrowsPastItsEstimate";
+        c.files = {{"grow.fa", file}, {"grow.fa_idx", index}, {"b1", names}};
+        c.args = {"-I", "grow.fa", "b1"};
+        c.out = SingleHead("grow.fa") + Found(5000) + "written.\n";
+        c.expected = {{"b1_out.fa", file}};
+        cases.push_back(c);
+    }
+    {
         // Positions beyond 4 GiB are read as 64-bit offsets (the file is mostly a hole).
         const off_t offset = (off_t{1} << 32) + 100;
         const std::string record = ">far\nACGT\n";
