@@ -1,0 +1,51 @@
+// Index loading and per-bin extraction of velmor-readpick.
+#pragma once
+
+#include "Name2IdxMap.h"
+
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+// One line of an "_idx" index: the 1-based positions of a record's first and last byte.
+// Positions are 64-bit so that inputs beyond 2 GiB extract correctly.
+struct IndexInfo
+{
+    int64_t mStart;
+    int64_t mEnd;
+};
+
+// The index table: one IndexInfo per index line, in file order.
+using IndexTable = std::vector<IndexInfo, HugePageAllocator<IndexInfo>>;
+
+// One record of a bin found in the current input file.
+struct ReadInfo
+{
+    int64_t mStart;
+    int64_t mEnd;
+};
+
+// One bin while it is being extracted from one input file.
+struct Bin
+{
+    std::vector<std::string> mReadNames; // the bin file's names in file order, duplicates kept
+    std::string mName;                   // the bin file's name as listed
+    std::vector<ReadInfo> mReadInfos;    // the records found in the current input file
+};
+
+// Holds one piece of a record while it is copied.
+extern char buffer[200000];
+
+// Orders records by ascending start (signed).
+bool readInfoCmp(const ReadInfo& a, const ReadInfo& b);
+
+// Reads the index indexName into table and nameMap, one entry per line under the line-loop rule
+// (an empty line, and an index that cannot be opened, give one entry with the empty name and
+// 0, 0). Returns false when the index cannot be opened.
+bool LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap);
+
+// The second stage of the program: for each input file, loads its index and appends every bin's
+// records to the bin's output file, printing the progress lines on standard output. Returns the
+// exit status: 0, or 1 when a record was skipped or an output could not be written.
+int ExtractBins(const std::vector<std::string>& inputs);

@@ -1,0 +1,727 @@
+// Whole-program cases of velmor-readpick: each runs the built binary in a fresh temporary folder
+// and compares the exit status, both output streams and every file byte for byte.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FileSpec
+{
+    std::string name;
+    std::string content;
+};
+
+// A file whose content lies at a large offset, the bytes before it a hole.
+struct SparseSpec
+{
+    std::string name;
+    off_t offset;
+    std::string content;
+};
+
+struct Case
+{
+    std::string name;
+    std::vector<FileSpec> files;
+    std::vector<std::string> args;
+    int status = 0;
+    std::string out;
+    std::string err;
+    std::vector<FileSpec> expected;  // files that must hold exactly this after the run
+    std::vector<std::string> absent; // files that must not exist after the run
+    int runs = 1;                    // the last run's streams and status are compared
+    std::vector<std::string> dirs;   // folders made before the run
+    std::vector<FileSpec> links;     // symbolic links: name -> target
+    std::vector<SparseSpec> sparse;  // large files written as holes around their content
+    mode_t umaskValue = 022;
+    mode_t mode = 0; // when not 0, the permission bits of the first expected file
+};
+
+// Names the row in failure messages instead of dumping its bytes.
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteWhole(const fs::path& path, const std::string& content)
+{
+    if (path.has_parent_path())
+    {
+        fs::create_directories(path.parent_path());
+    }
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+// A fresh folder for one case, removed with everything in it afterwards.
+class TempDir
+{
+  public:
+    TempDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "readpick-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+        {
+            mPath = pattern;
+        }
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;
+        if (!mPath.empty())
+        {
+            fs::remove_all(mPath, ignored);
+        }
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& Path() const { return mPath; }
+
+  private:
+    fs::path mPath;
+};
+
+struct RunResult
+{
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the program with args in folder work under the given umask; the streams go to files of
+// the folder streams so that they cannot be taken for outputs of the program.
+RunResult RunProgram(const fs::path& work, const fs::path& streams,
+                     const std::vector<std::string>& args, mode_t umaskValue)
+{
+    const std::string outPath = (streams / "stdout").string();
+    const std::string errPath = (streams / "stderr").string();
+    std::vector<std::string> words = {VELMOR_READPICK_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+    {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+
+    RunResult result;
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || chdir(work.c_str()) != 0)
+        {
+            _exit(127);
+        }
+        dup2(out, 1);
+        dup2(err, 2);
+        umask(umaskValue);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int waitStatus = 0;
+    if (child > 0 && waitpid(child, &waitStatus, 0) == child && WIFEXITED(waitStatus))
+    {
+        result.status = WEXITSTATUS(waitStatus);
+    }
+    result.out = ReadWhole(outPath);
+    result.err = ReadWhole(errPath);
+    return result;
+}
+
+const std::string kNoBinList = "ERROR: Could not open \n";
+const std::string kName = "velmor-readpick\n";
+
+// The usage text, as the program prints it after an option error.
+const std::string kUsage = R"(
+
+velmor-readpick
+ 
+velmor-readpick -i fastafileslist  <-o rootpath> <-s fasta prefix>  <-q quality prefix> bin1 bin2 ...
+
+
+    -I       Allows just one fasta input file to be specified. 
+    -b       FOF listing the bin file names.  Union with command line bin1, bin2, etc. to get 
+
+
+   
+Extracts reads specified in bin file (or set of binfiles) from a set of indexed 
+FASTA files.  Takes a list of the FASTA files indexed (NOT the index names, the 
+original FASTA file names) and a list of bin file names. It tries to decipher
+the corresponding quality file name and looks to see if that file exists and if 
+it does adds it to the list of files to be extracted.  Some of the transformations
+it will try include:
+
+     read1.fa         -> read1.qual
+     read1.fasta      -> read1.qual
+     read1.fa.orig    -> read1.fa.qual  (where orig can be anything).
+     read1.fasta.orig -> read1.fa.qual  
+     fasta.read1.wgs  -> qual.read1.wgs
+     fa.read1.wgs     -> qual.read1.wgs 
+     read1            -> read1.qual
+
+
+
+
+
+The outfile name for each bin is binfilename_out.fa and binfilename_out.fa.qual. 
+If no rootpaht is given the output will be in the current directory. 
+
+
+NOTE: These output file are written in an append mode!
+ 
+                    
+
+
+Version History
+------------------
+1.04            Added single FASTA name input and Bin file FOF input. 
+1.02            Added some heuristics to find .qual files associated with several kinds of 
+                naming schemes (e.g. fasta.xxxx or xxxx.fa or xxx.fa.orig).  
+
+
+
+   
+)";
+
+// Three FASTA records: r1 is bytes 1-9, r2 10-26, r3 27-34 (the file's end, no final newline).
+const std::string kR1 = ">r1\nACGT\n";
+const std::string kR2 = ">r2 two\nGGCCA\nTT\n";
+const std::string kR3 = ">r3\nAAAA";
+const FileSpec kFasta = {"reads.fa", kR1 + kR2 + kR3};
+const FileSpec kFastaIdx = {"reads.fa_idx", "r1 1 9\nr2 10 26\nr3 27 34\n"};
+
+// Their qualities: q1 is bytes 1-16, q2 17-42, q3 43-58.
+const std::string kQ1 = ">r1\n30 30 30 30\n";
+const std::string kQ2 = ">r2 two\n20 20 20 20 20 20\n";
+const std::string kQ3 = ">r3\n10 10 10 10\n";
+const FileSpec kQual = {"reads.qual", kQ1 + kQ2 + kQ3};
+const FileSpec kQualIdx = {"reads.qual_idx", "r1 1 16\nr2 17 42\nr3 43 58\n"};
+
+// What a run with -I prints before the extraction.
+std::string SingleHead(const std::string& input)
+{
+    return kNoBinList + kName + "Single name\nFASTA List size=1\nHash " + input + "_idx...\t";
+}
+
+std::string Found(int count)
+{
+    return std::to_string(count) + " reads found ...";
+}
+
+std::string OptionError(char letter)
+{
+    return std::string("Error with option '") + letter + "'\n" + kUsage;
+}
+
+std::vector<Case> OptionCases()
+{
+    // Every rejected or malformed command line prints the error and the usage text, nothing else.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> rows = {
+        {"h", {"-h"}},
+        {"h", {"-I", "reads.fa", "-h", "b1"}},
+        {"h", {"-hx"}},
+        {"?", {"-?"}},
+        {":", {"-:"}},
+        {"?", {"-s", "x"}},
+        {"?", {"-q", "x"}},
+        {"?", {"-i"}},
+        {"?", {"-ireads.lst"}},
+        {"?", {"-o", "-I", "reads.fa"}},
+        {"?", {"-I", "reads.fa", "-"}},
+        {"?", {"--", "b1"}},
+        {"?", {"b1", "-x"}},
+    };
+    std::vector<Case> cases;
+    int row = 0;
+    for (const auto& [letter, args] : rows)
+    {
+        Case c;
+        c.name = "OptionError" + std::to_string(row++);
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}};
+        c.args = args;
+        c.status = 1;
+        c.out = OptionError(letter[0]);
+        c.absent = {"b1_out.fa"};
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+std::vector<Case> Cases()
+{
+    std::vector<Case> cases = OptionCases();
+
+    {
+        Case c;
+        c.name = "SortsByStartAndEndsTheLastRecord";
+        c.files = {kFasta, kFastaIdx, {"b1", "r3\nr1\n"}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.out = SingleHead("reads.fa") + Found(2) + "written.\n";
+        c.expected = {{"b1_out.fa", kR1 + kR3 + "\n"}};
+        c.absent = {"b1_out.fa.qual"};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "DuplicatesCountAndCopyTwiceUnknownNamesSkipped";
+        c.files = {kFasta, kFastaIdx, {"b1", "r2\nnone\n r 2 \n"}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.out = SingleHead("reads.fa") + Found(2) + "written.\n";
+        c.expected = {{"b1_out.fa", kR2 + kR2}};
+        cases.push_back(c);
+    }
+    {
+        // -I wins over -i; a bin in a folder writes beside it; -o is joined unchanged.
+        Case c;
+        c.name = "SingleNameWinsOverListAndPrefixJoinsUnchanged";
+        c.dirs = {"sub"};
+        c.files = {kFasta, kFastaIdx, {"sub/b1", "r2\n"}, {"b2", "r1\n"}};
+        c.args = {"-i", "missing.lst", "-I", "reads.fa", "sub/b1"};
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n";
+        c.expected = {{"sub/b1_out.fa", kR2}};
+        cases.push_back(c);
+
+        c.name = "OutputPrefix";
+        c.args = {"-o", "x_", "-I", "reads.fa", "b2"};
+        c.expected = {{"x_b2_out.fa", kR1}};
+        c.absent = {"b2_out.fa"};
+        cases.push_back(c);
+    }
+    {
+        // The list gives the FASTA file and its quality file; the bin list comes first, then
+        // the free arguments; a bin file that cannot be opened is reported once per input.
+        Case c;
+        c.name = "ListWithQualityBinListAndFreeArguments";
+        c.dirs = {"out"};
+        c.files = {kFasta,
+                   kFastaIdx,
+                   kQual,
+                   kQualIdx,
+                   {"reads.lst", "reads.fa\n"},
+                   {"bins.fof", "b1\n\n b2\n"},
+                   {"b1", "r2\n"},
+                   {"b2", "none\n"},
+                   {"b3", "r3\nr1"}};
+        c.args = {"-o", "out/", "-i", "reads.lst", "-b", "bins.fof", "b3", "gone"};
+        const std::string bins = Found(1) + "written.\n" + Found(0) + "written.\n" + Found(2) +
+                                 "written.\nERROR: Could not open gone\n" + Found(0) + "written.\n";
+        c.out = kName + "Found qual file reads.qual\nFASTA List size=2\n" +
+                "Hash reads.fa_idx...\t" + bins + "Hash reads.qual_idx...\t" + bins;
+        c.expected = {{"out/b1_out.fa", kR2},
+                      {"out/b1_out.fa.qual", kQ2},
+                      {"out/b3_out.fa", kR1 + kR3 + "\n"},
+                      {"out/b3_out.fa.qual", kQ1 + kQ3}};
+        c.absent = {"out/b2_out.fa", "out/b2_out.fa.qual", "out/gone_out.fa", "b1_out.fa"};
+        cases.push_back(c);
+    }
+    {
+        // An output takes its records input file by input file, not in one start order.
+        Case c;
+        c.name = "OutputsFillInputByInput";
+        c.files = {kFasta,
+                   kFastaIdx,
+                   {"b.fa", ">r4\nTTTT\n"},
+                   {"b.fa_idx", "r4 1 9\n"},
+                   {"two.lst", "reads.fa\nb.fa\n"},
+                   {"b1", "r4\nr3\n"}};
+        c.args = {"-i", "two.lst", "b1"};
+        c.out = kNoBinList + kName + "FASTA List size=2\nHash reads.fa_idx...\t" + Found(1) +
+                "written.\nHash b.fa_idx...\t" + Found(1) + "written.\n";
+        c.expected = {{"b1_out.fa", kR3 + "\n>r4\nTTTT\n"}};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "EmptyFreeArgumentEndsTheBins";
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}, {"b2", "r2\n"}};
+        c.args = {"-I", "reads.fa", "b1", "", "b2"};
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n";
+        c.expected = {{"b1_out.fa", kR1}};
+        c.absent = {"b2_out.fa"};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "AppendsAcrossTwoRuns";
+        c.files = {kFasta, kFastaIdx, {"b1", "r2\nr1\n"}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.runs = 2;
+        c.out = SingleHead("reads.fa") + Found(2) + "written.\n";
+        c.expected = {{"b1_out.fa", kR1 + kR2 + kR1 + kR2}};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "CreatesOutputsWithMode0664UnderUmask0";
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n";
+        c.expected = {{"b1_out.fa", kR1}};
+        c.umaskValue = 0;
+        c.mode = 0664;
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "MissingIndexYieldsNothing";
+        c.files = {kFasta, {"b1", "r1\n"}, {"b2", "r2\n"}};
+        c.args = {"-I", "reads.fa", "b1", "b2"};
+        c.out = SingleHead("reads.fa") + "reads.fa_idx failed to open\n" + Found(0) + "written.\n" +
+                Found(0) + "written.\n";
+        c.absent = {"b1_out.fa", "b2_out.fa"};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "MissingInputFile";
+        c.files = {{"gone.fa_idx", "r1 1 9\n"}, {"b1", "r1\n"}};
+        c.args = {"-I", "gone.fa", "b1"};
+        c.out = SingleHead("gone.fa") + Found(1) + "gone.fa open failed.\nwritten.\n";
+        c.absent = {"b1_out.fa"};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "OutputThatCannotBeOpened";
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}};
+        c.args = {"-o", "nodir/", "-I", "reads.fa", "b1"};
+        c.out = SingleHead("reads.fa") + Found(1) + "nodir/b1_out.fa open failed.\nwritten.\n";
+        c.absent = {"nodir"};
+        cases.push_back(c);
+    }
+    {
+        // A full disk: the failure is told, the next bin is still written, the status is 1.
+        Case c;
+        c.name = "WriteFailureIsReportedAndTheRunGoesOn";
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}, {"b2", "r2\n"}};
+        c.links = {{"b1_out.fa", "/dev/full"}};
+        c.args = {"-I", "reads.fa", "b1", "b2"};
+        c.status = 1;
+        c.out = SingleHead("reads.fa") + Found(1) + "b1_out.fa write failed.\n" + Found(1) +
+                "written.\n";
+        c.expected = {{"b2_out.fa", kR2}};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "NoListAndNoSingleName";
+        c.args = {"b1"};
+        c.status = 1;
+        c.out = kNoBinList + kName + " didn't open\n";
+        cases.push_back(c);
+
+        c.name = "ListThatCannotBeOpened";
+        c.args = {"-i", "missing.lst", "b1"};
+        c.out = kNoBinList + kName + "missing.lst didn't open\n";
+        cases.push_back(c);
+    }
+    {
+        // Each naming rule, its fallback, only the first applicable rule tried, and a list line
+        // naming a quality file itself.
+        Case c;
+        c.name = "QualityFileDiscovery";
+        c.dirs = {"dir"};
+        c.files = {{"reads.lst", "dir/a.fa\n\ndir/b.fasta\nfasta.c.wgs\nd.fa.orig\ndir/fasta\n"
+                                 "e.fa.qual\nf.fa\ng.fa \nfa.x.fa\nh"},
+                   {"dir/a.qual", ""},
+                   {"qual.c.wgs", ""},
+                   {"d.fa.qual", ""},
+                   {"dir/fasta.qual", ""},
+                   {"e.fa.qual", ""},
+                   {"f.fa.qual", ""},
+                   {"g.fa .qual", ""},
+                   {"fa.x.qual", ""},
+                   {"h.qual", ""}};
+        c.args = {"-i", "reads.lst"};
+        std::string out = kNoBinList + kName;
+        for (const char* found : {"dir/a.qual", "qual.c.wgs", "d.fa.qual", "dir/fasta.qual",
+                                  "f.fa.qual", "g.fa .qual", "h.qual"})
+        {
+            out += std::string("Found qual file ") + found + "\n";
+        }
+        out += "FASTA List size=17\n";
+        // Without bins every input prints only its index line.
+        for (const char* input :
+             {"dir/a.fa", "dir/a.qual", "dir/b.fasta", "fasta.c.wgs", "qual.c.wgs", "d.fa.orig",
+              "d.fa.qual", "dir/fasta", "dir/fasta.qual", "e.fa.qual", "f.fa", "f.fa.qual", "g.fa ",
+              "g.fa .qual", "fa.x.fa", "h", "h.qual"})
+        {
+            out += "Hash " + std::string(input) + "_idx...\t" + input + "_idx failed to open\n";
+        }
+        c.out = out;
+        cases.push_back(c);
+    }
+    {
+        // CR LF index lines parse; a CR LF bin name keeps its CR and finds nothing; the last line
+        // of a name wins; an index line without numbers gives 0, 0.
+        Case c;
+        c.name = "IndexAndBinLineForms";
+        c.files = {kFasta,
+                   {"reads.fa_idx", "r1 1 9\r\nr2 1 9\r\n\nr2\t10\t26\r\nr3 27 34"},
+                   {"crlf", "r1\r\n"},
+                   {"plain", "r2\nr1\nr3\n"}};
+        c.args = {"-I", "reads.fa", "crlf", "plain"};
+        c.out = SingleHead("reads.fa") + Found(0) + "written.\n" + Found(3) + "written.\n";
+        c.expected = {{"plain_out.fa", kR1 + kR2 + kR3 + "\n"}};
+        c.absent = {"crlf_out.fa"};
+        cases.push_back(c);
+    }
+    {
+        // A line beyond 299999 characters ends the reading of the index after its first part.
+        Case c;
+        c.name = "OverlongIndexLineEndsTheIndex";
+        c.files = {kFasta,
+                   {"reads.fa_idx", "r1 1 9\n" + std::string(300000, 'x') + "\nr2 10 26\n"},
+                   {"b1", "r1\nr2\n"}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n";
+        c.expected = {{"b1_out.fa", kR1}};
+        cases.push_back(c);
+    }
+    {
+        // Ranges outside the file are skipped with a line on standard error; equal starts keep
+        // the bin's order; the run goes on and ends with status 1.
+        Case c;
+        c.name = "RangesOutsideTheFileAreSkipped";
+        c.files = {kFasta,
+                   {"reads.fa_idx", "r1 1 9\nzero 0 5\nback 9 3\npast 27 35\nr3 27 34\n"
+                                    "far 3000000000 3000000010\nneg -4 2\nlone\n"},
+                   {"b1", "r1\nfar\nzero\nback\npast\nr3\nneg\nlone\n"}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.status = 1;
+        c.out = SingleHead("reads.fa") + Found(8) + "written.\n";
+        const std::string skip = "WARNING: record outside its input file, skipped: file=reads.fa ";
+        c.err = skip + "start=-4 end=2\n" + skip + "start=0 end=5\n" + skip + "start=0 end=0\n" +
+                skip + "start=9 end=3\n" + skip + "start=27 end=35\n" + skip +
+                "start=3000000000 end=3000000010\n";
+        c.expected = {{"b1_out.fa", kR1 + kR3 + "\n"}};
+        cases.push_back(c);
+    }
+    {
+        // Records around the 200000-byte buffer are copied whole; the newline follows only the
+        // true last byte.
+        const std::string exact = ">exact\n" + std::string(200000 - 8, 'A') + "\n";
+        const std::string noNewline = ">nonl\n" + std::string(200000 - 6, 'C');
+        const std::string longer = ">long\n" + std::string(450001, 'G');
+        const std::string longLines =
+            ">lines\n" + std::string(199999, 'T') + "\n" + std::string(200001, 'T') + "\n";
+        std::string index;
+        int64_t start = 1;
+        const std::vector<std::pair<std::string, std::string>> records = {
+            {"exact", exact}, {"nonl", noNewline}, {"long", longer}, {"lines", longLines}};
+        for (const auto& [name, record] : records)
+        {
+            const int64_t end = start + static_cast<int64_t>(record.size()) - 1;
+            index += name + " " + std::to_string(start) + " " + std::to_string(end) + "\n";
+            start = end + 1;
+        }
+        Case c;
+        c.name = "RecordsBeyondTheBufferAreCopiedWhole";
+        c.files = {{"big.fa", exact + noNewline + longer + longLines},
+                   {"big.fa_idx", index},
+                   {"b1", "lines\nlong\nnonl\nexact\n"}};
+        c.args = {"-I", "big.fa", "b1"};
+        c.out = SingleHead("big.fa") + Found(4) + "written.\n";
+        c.expected = {{"b1_out.fa", exact + noNewline + "\n" + longer + "\n" + longLines}};
+        cases.push_back(c);
+    }
+    {
+        // Many records of a bin, near and far from each other, overlapping ranges and names
+        // listed twice, more than a thousand in all: the output is every record sliced out of the
+        // file, in stable start order.
+        std::string file;
+        std::string index;
+        std::vector<std::pair<int64_t, int64_t>> ranges;
+        uint32_t state = 12345;
+        const auto next = [&state](uint32_t below) {
+            state = state * 1103515245u + 12345u;
+            return (state >> 8) % below;
+        };
+        for (int i = 0; i < 1500; ++i)
+        {
+            if (next(10) == 0)
+            {
+                file += std::string(20000 + next(40000), 'N'); // a gap the copy may read across
+            }
+            const int64_t start = static_cast<int64_t>(file.size()) + 1;
+            file += ">s" + std::to_string(i) + "\n" + std::string(1 + next(4000), "ACGT"[i % 4]);
+            if (next(3) != 0)
+            {
+                file += "\n";
+            }
+            ranges.emplace_back(start, static_cast<int64_t>(file.size()));
+        }
+        // Ranges inside others, and one over the whole file.
+        ranges.emplace_back(ranges[10].first + 3, ranges[12].second);
+        ranges.emplace_back(ranges[10].first, ranges[10].first + 5);
+        ranges.emplace_back(1, static_cast<int64_t>(file.size()));
+        std::string names;
+        std::vector<std::pair<int64_t, int64_t>> picked;
+        for (size_t i = 0; i < ranges.size(); ++i)
+        {
+            index += "s" + std::to_string(i) + " " + std::to_string(ranges[i].first) + " " +
+                     std::to_string(ranges[i].second) + "\n";
+        }
+        for (size_t i = ranges.size(); i-- > 0;)
+        {
+            const uint32_t roll = next(4);
+            for (uint32_t copies = roll == 0 ? 2 : (roll == 1 ? 0 : 1); copies > 0; --copies)
+            {
+                names += "s" + std::to_string(i) + "\n";
+                picked.push_back(ranges[i]);
+            }
+        }
+        std::stable_sort(picked.begin(), picked.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::string expected;
+        for (const auto& [start, end] : picked)
+        {
+            expected +=
+                file.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
+            if (expected.back() != '\n')
+            {
+                expected += "\n";
+            }
+        }
+        Case c;
+        c.name = "ManyRecordsNearAndFar";
+        c.files = {{"many.fa", file}, {"many.fa_idx", index}, {"b1", names}};
+        c.args = {"-I", "many.fa", "b1"};
+        c.out = SingleHead("many.fa") + Found(static_cast<int>(picked.size())) + "written.\n";
+        c.expected = {{"b1_out.fa", expected}};
+        cases.push_back(c);
+    }
+    {
+        // An index whose first part holds a few long lines and the rest thousands of short ones:
+        // the room reserved after its first read is far too small and the name map grows.
+        std::string file;
+        std::string index;
+        for (int i = 0; i < 30; ++i)
+        {
+            index += "pad" + std::to_string(i) + " " + std::string(290000, 'x') + "\n";
+        }
+        for (int i = 0; i < 5000; ++i)
+        {
+            const std::string name = std::string("read").append(std::to_string(i));
+            const std::string record = ">" + name + "\nACGT\n";
+            index += name + " " + std::to_string(file.size() + 1) + " " +
+                     std::to_string(file.size() + record.size()) + "\n";
+            file += record;
+        }
+        std::string names; // the last record first
+        for (int i = 4999; i >= 0; --i)
+        {
+            names.append("read").append(std::to_string(i)).append("\n");
+        }
+        Case c;
+        c.name = "NameMapGrowsPastItsEstimate";
+        c.files = {{"grow.fa", file}, {"grow.fa_idx", index}, {"b1", names}};
+        c.args = {"-I", "grow.fa", "b1"};
+        c.out = SingleHead("grow.fa") + Found(5000) + "written.\n";
+        c.expected = {{"b1_out.fa", file}};
+        cases.push_back(c);
+    }
+    {
+        // Positions beyond 4 GiB are read as 64-bit offsets (the file is mostly a hole).
+        const off_t offset = (off_t{1} << 32) + 100;
+        const std::string record = ">far\nACGT\n";
+        Case c;
+        c.name = "PositionsBeyondFourGiB";
+        c.sparse = {{"huge.fa", offset, record}};
+        c.files = {{"huge.fa_idx",
+                    "far " + std::to_string(offset + 1) + " " + std::to_string(offset + 10) + "\n"},
+                   {"b1", "far\n"}};
+        c.args = {"-I", "huge.fa", "b1"};
+        c.out = SingleHead("huge.fa") + Found(1) + "written.\n";
+        c.expected = {{"b1_out.fa", record}};
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+class ReadPickCase : public testing::TestWithParam<Case>
+{};
+
+TEST_P(ReadPickCase, MatchesExactly)
+{
+    const Case& c = GetParam();
+    TempDir work;
+    TempDir streams;
+    ASSERT_FALSE(work.Path().empty());
+    ASSERT_FALSE(streams.Path().empty());
+    for (const std::string& dir : c.dirs)
+    {
+        fs::create_directories(work.Path() / dir);
+    }
+    for (const FileSpec& file : c.files)
+    {
+        WriteWhole(work.Path() / file.name, file.content);
+    }
+    for (const FileSpec& link : c.links)
+    {
+        fs::create_symlink(link.content, work.Path() / link.name);
+    }
+    for (const SparseSpec& file : c.sparse)
+    {
+        const std::string path = (work.Path() / file.name).string();
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, file.content.data(), file.content.size(), file.offset),
+                  static_cast<ssize_t>(file.content.size()));
+        close(fd);
+    }
+
+    RunResult result;
+    for (int run = 0; run < c.runs; ++run)
+    {
+        result = RunProgram(work.Path(), streams.Path(), c.args, c.umaskValue);
+    }
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    for (const FileSpec& file : c.expected)
+    {
+        const fs::path path = work.Path() / file.name;
+        EXPECT_TRUE(fs::exists(path)) << file.name;
+        EXPECT_EQ(ReadWhole(path), file.content) << file.name;
+    }
+    for (const std::string& name : c.absent)
+    {
+        EXPECT_FALSE(fs::exists(work.Path() / name)) << name;
+    }
+    if (c.mode != 0)
+    {
+        struct stat status;
+        ASSERT_EQ(stat((work.Path() / c.expected.at(0).name).c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, c.mode);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadPickCase, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<Case>& row) { return row.param.name; });
+
+} // namespace
