@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <new>
@@ -17,9 +18,15 @@
 // String hash: h = 5 * h + c over every character (embedded NULs too), c taken as a signed byte,
 // arithmetic wrapping at 32 bits. Takes std::string, string views and literals alike, so the
 // string tables can be searched with a view into a line buffer without building a std::string.
+namespace hashdetail {
+struct IndexStringHash;
+}
+
 struct BasicStringHashF
 {
     using lookup_type = std::string_view;
+    // Large tables keep a lookup index on this stronger hash; the order does not depend on it.
+    using index_hash = hashdetail::IndexStringHash;
 
     uint32_t operator()(std::string_view s) const noexcept
     {
@@ -87,30 +94,75 @@ inline uint32_t Remainder(uint32_t hash, uint64_t magic, uint32_t divisor) noexc
     return static_cast<uint32_t>((static_cast<Wide>(low) * divisor) >> 64);
 }
 
-// An entry of a chain. With a stored hash, the hash sits in the value's tail padding where
-// there is some (a string-to-int entry takes 48 bytes).
-template <class Value, bool StoreHash> struct Node;
+struct NoHashField
+{};
+struct NoIndexField
+{};
 
-template <class Value> struct Node<Value, true>
+// An entry of a chain: the value, and where wanted its 32-bit hash (placed in the value's tail
+// padding where there is some) and its lookup-index hash. A string-to-int entry takes 56 bytes.
+template <class Value, bool StoreHash, bool Indexed> struct Node
 {
     template <class... Args>
-    explicit Node(uint32_t h, Args&&... args) : value(std::forward<Args>(args)...), hash(h)
-    {}
-    uint32_t Hash() const noexcept { return hash; }
+    explicit Node(uint32_t h, Args&&... args) : value(std::forward<Args>(args)...)
+    {
+        if constexpr (StoreHash)
+        {
+            hash = h;
+        }
+    }
 
     Node* next = nullptr;
     [[no_unique_address]] Value value;
-    uint32_t hash;
+    [[no_unique_address]] std::conditional_t<StoreHash, uint32_t, NoHashField> hash;
+    [[no_unique_address]] std::conditional_t<Indexed, uint64_t, NoIndexField> indexHash;
 };
 
-template <class Value> struct Node<Value, false>
+// A strong 64-bit hash of a string, for the lookup index of the string tables: their own hash
+// gives many similar names (read names that differ in a few digits) the same value.
+struct IndexStringHash
 {
-    template <class... Args>
-    explicit Node(uint32_t, Args&&... args) : value(std::forward<Args>(args)...)
-    {}
+    uint64_t operator()(std::string_view s) const noexcept
+    {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+        size_t n = s.size();
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+        for (; n >= 8; n -= 8, p += 8)
+        {
+            uint64_t w;
+            memcpy(&w, p, 8);
+            h = Fold(w ^ 0xA0761D6478BD642Full, h ^ 0xE7037ED1A0B428DBull);
+        }
+        if (n > 0)
+        {
+            uint64_t w = 0;
+            memcpy(&w, p, n);
+            h = Fold(w ^ 0x8EBC6AF09C88C6E3ull, h ^ 0x589965CC75374CC3ull);
+        }
+        return Fold(h, 0x1D8E4E27C47D124Full);
+    }
 
-    Node* next = nullptr;
-    Value value;
+  private:
+    static uint64_t Fold(uint64_t a, uint64_t b) noexcept
+    {
+        __extension__ typedef unsigned __int128 Wide;
+        const Wide product = static_cast<Wide>(a) * b;
+        return static_cast<uint64_t>(product) ^ static_cast<uint64_t>(product >> 64);
+    }
+};
+
+template <class Hash> struct IndexHashOf
+{
+    using type = void;
+};
+template <class Hash>
+requires requires
+{
+    typename Hash::index_hash;
+}
+struct IndexHashOf<Hash>
+{
+    using type = typename Hash::index_hash;
 };
 
 struct KeyOfSelf
@@ -172,7 +224,9 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     static constexpr bool kStoreHash = !HashIsCheap<Hash>::value;
     static constexpr bool kIsSet = std::is_same_v<Value, Key>;
     static constexpr bool kIsMap = !kIsSet && !Multi;
-    using Node = hashdetail::Node<Value, kStoreHash>;
+    using IndexHash = typename hashdetail::IndexHashOf<Hash>::type;
+    static constexpr bool kIndexed = !Multi && !std::is_void_v<IndexHash>;
+    using Node = hashdetail::Node<Value, kStoreHash, kIndexed>;
 
   public:
     using key_type = Key;
@@ -253,6 +307,11 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
             {
                 free(mBuckets);
                 mBuckets = nullptr;
+                if constexpr (kIndexed)
+                {
+                    free(mIdx.slots);
+                    mIdx.slots = nullptr;
+                }
             }
             mBucketCount = other.mBucketCount;
             mMagic = other.mMagic;
@@ -276,6 +335,10 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         DestroyEntries();
         ReleasePool();
         free(mBuckets);
+        if constexpr (kIndexed)
+        {
+            free(mIdx.slots);
+        }
     }
 
     void swap(HashTable& other) noexcept
@@ -291,6 +354,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         std::swap(mPoolEnd, other.mPoolEnd);
         std::swap(mFreeSlots, other.mFreeSlots);
         std::swap(mNextChunkNodes, other.mNextChunkNodes);
+        std::swap(mIdx, other.mIdx);
     }
     friend void swap(HashTable& a, HashTable& b) noexcept { a.swap(b); }
 
@@ -323,9 +387,13 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         DestroyEntries();
         if (mSize != 0)
         {
-            for (size_t b = 0; b < mBucketCount; ++b)
+            memset(static_cast<void*>(mBuckets), 0, mBucketCount * sizeof(Node*));
+            if constexpr (kIndexed)
             {
-                mBuckets[b] = nullptr;
+                if (mIdx.slots)
+                {
+                    memset(static_cast<void*>(mIdx.slots), 0, mIdx.cap * sizeof(uint64_t));
+                }
             }
             mSize = 0;
         }
@@ -333,27 +401,26 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     }
 
     // The first entry with the key in chain order, or end(). Never grows.
-    iterator find(lookup_type key) { return iterator(FindNode(key, HashOf(key)), this); }
-    const_iterator find(lookup_type key) const
-    {
-        return const_iterator(FindNode(key, HashOf(key)), this);
-    }
-    bool contains(lookup_type key) const { return FindNode(key, HashOf(key)) != nullptr; }
+    iterator find(lookup_type key) { return iterator(FindNode(key), this); }
+    const_iterator find(lookup_type key) const { return const_iterator(FindNode(key), this); }
+    bool contains(lookup_type key) const { return FindNode(key) != nullptr; }
     // The number of entries with the key (0 or 1 outside multimaps).
     size_type count(lookup_type key) const
     {
-        const uint32_t h = HashOf(key);
-        Node* n = FindNode(key, h);
-        size_type c = 0;
-        for (; n && Matches(n, key, h); n = n->next)
+        if constexpr (Multi)
         {
-            ++c;
-            if (!Multi)
+            const uint32_t h = HashOf(key);
+            size_type c = 0;
+            for (Node* n = FindNode(key); n && Matches(n, key, h); n = n->next)
             {
-                break;
+                ++c;
             }
+            return c;
         }
-        return c;
+        else
+        {
+            return FindNode(key) ? 1 : 0;
+        }
     }
     // The run of adjacent entries with the key, in chain order.
     std::pair<iterator, iterator> equal_range(lookup_type key)
@@ -485,6 +552,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
                 while (first)
                 {
                     Node* next = first->next;
+                    UnlinkFromIndex(first);
                     DestroyNode(first);
                     first = next;
                 }
@@ -506,6 +574,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         }
         *link = target->next;
         Node* next = target->next ? target->next : FirstFrom(b + 1);
+        UnlinkFromIndex(target);
         DestroyNode(target);
         --mSize;
         return iterator(next, this);
@@ -564,12 +633,20 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         }
         return mEq(KeyOf()(n->value), key);
     }
-    template <class K> Node* FindNode(const K& key, uint32_t h) const
+    template <class K> Node* FindNode(const K& key) const
     {
         if (mSize == 0)
         {
             return nullptr;
         }
+        if constexpr (kIndexed)
+        {
+            if (mIdx.slots)
+            {
+                return IndexFind(key, IndexHash()(key));
+            }
+        }
+        const uint32_t h = HashOf(key);
         for (Node* n = mBuckets[BucketOf(h)]; n; n = n->next)
         {
             if (Matches(n, key, h))
@@ -581,16 +658,19 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     }
     template <class K> std::pair<Node*, Node*> Range(const K& key) const
     {
-        const uint32_t h = HashOf(key);
-        Node* first = FindNode(key, h);
+        Node* first = FindNode(key);
         if (!first)
         {
             return {nullptr, nullptr};
         }
         Node* last = first;
-        while (Multi && last->next && Matches(last->next, key, h))
+        if constexpr (Multi)
         {
-            last = last->next;
+            const uint32_t h = HashOf(key);
+            while (last->next && Matches(last->next, key, h))
+            {
+                last = last->next;
+            }
         }
         return {first, NextNode(last)};
     }
@@ -624,6 +704,14 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         if (!mBuckets)
         {
             mBuckets = NewBuckets(mBucketCount);
+            if constexpr (kIndexed)
+            {
+                if (WantIndex(mBucketCount))
+                {
+                    mIdx.cap = IndexCapacity(mBucketCount);
+                    mIdx.slots = NewIndexSlots(mIdx.cap);
+                }
+            }
         }
     }
     void Rehash(uint32_t newCount)
@@ -636,6 +724,19 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         if (mBuckets)
         {
             Node** fresh = NewBuckets(newCount);
+            // The lookup index is rebuilt in the same pass, while each entry is at hand.
+            [[maybe_unused]] uint64_t* slots = nullptr;
+            [[maybe_unused]] uint64_t cap = 0;
+            [[maybe_unused]] bool hashesKnown = false;
+            if constexpr (kIndexed)
+            {
+                if (WantIndex(newCount))
+                {
+                    cap = IndexCapacity(newCount);
+                    slots = NewIndexSlots(cap);
+                    hashesKnown = mIdx.slots != nullptr;
+                }
+            }
             for (size_t b = 0; b < mBucketCount; ++b)
             {
                 Node* n = mBuckets[b];
@@ -645,11 +746,33 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
                     Node*& head = fresh[hashdetail::Remainder(NodeHash(n), newMagic, newCount)];
                     n->next = head;
                     head = n;
+                    if constexpr (kIndexed)
+                    {
+                        if (slots)
+                        {
+                            if (!hashesKnown)
+                            {
+                                n->indexHash = IndexHash()(KeyOf()(n->value));
+                            }
+                            if (!IndexPlace(slots, cap, n))
+                            {
+                                free(slots);
+                                slots = nullptr;
+                                mIdx.off = true;
+                            }
+                        }
+                    }
                     n = next;
                 }
             }
             free(mBuckets);
             mBuckets = fresh;
+            if constexpr (kIndexed)
+            {
+                free(mIdx.slots);
+                mIdx.slots = slots;
+                mIdx.cap = cap;
+            }
         }
         mBucketCount = newCount;
         mMagic = newMagic;
@@ -664,13 +787,169 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         return static_cast<Node**>(p);
     }
 
+    // The lookup index of the large string tables: open addressing with linear probing over
+    // the entries' strong hash, each slot an entry's address with 16 hash bits above it. It
+    // only speeds up finding a key; the chains alone decide every order. It is kept for bucket
+    // counts from 1543 on (the small tables walk their chains), with 1.25 slots per bucket.
+    static constexpr uint32_t kIndexMinBuckets = 1543;
+    static constexpr uint64_t kSlotAddressMask = (uint64_t(1) << 48) - 1;
+    struct IndexState
+    {
+        uint64_t* slots = nullptr;
+        uint64_t cap = 0;
+        bool off = false; // set when an address does not fit a slot: the chains serve alone
+    };
+    bool WantIndex(uint32_t buckets) const noexcept
+    {
+        return !mIdx.off && buckets >= kIndexMinBuckets && IndexCapacity(buckets) <= UINT32_MAX;
+    }
+    static uint64_t IndexCapacity(uint64_t buckets) noexcept { return buckets + buckets / 4; }
+    static uint64_t* NewIndexSlots(uint64_t cap)
+    {
+        void* p = calloc(cap, sizeof(uint64_t));
+        if (!p)
+        {
+            throw std::bad_alloc();
+        }
+        return static_cast<uint64_t*>(p);
+    }
+    static size_t IndexHome(uint64_t ih, uint64_t cap) noexcept
+    {
+        return static_cast<size_t>(((ih >> 32) * cap) >> 32);
+    }
+    static uint64_t IndexTag(uint64_t ih) noexcept { return (ih & 0xFFFF) << 48; }
+    static Node* SlotNode(uint64_t slot) noexcept
+    {
+        return reinterpret_cast<Node*>(static_cast<uintptr_t>(slot & kSlotAddressMask));
+    }
+    // Puts an entry known to be absent into the first free slot from its home; false when its
+    // address needs more than 48 bits.
+    static bool IndexPlace(uint64_t* slots, uint64_t cap, Node* n) noexcept
+    {
+        const uint64_t address = reinterpret_cast<uintptr_t>(n);
+        if (address & ~kSlotAddressMask)
+        {
+            return false;
+        }
+        size_t i = IndexHome(n->indexHash, cap);
+        while (slots[i])
+        {
+            if (++i == cap)
+            {
+                i = 0;
+            }
+        }
+        slots[i] = address | IndexTag(n->indexHash);
+        return true;
+    }
+    void IndexAdd(Node* n) noexcept
+    {
+        if (!IndexPlace(mIdx.slots, mIdx.cap, n))
+        {
+            free(mIdx.slots);
+            mIdx.slots = nullptr;
+            mIdx.off = true;
+        }
+    }
+    template <class K> Node* IndexFind(const K& key, uint64_t ih) const
+    {
+        const uint64_t tag = IndexTag(ih);
+        size_t i = IndexHome(ih, mIdx.cap);
+        for (uint64_t slot; (slot = mIdx.slots[i]) != 0;)
+        {
+            if ((slot & ~kSlotAddressMask) == tag)
+            {
+                Node* n = SlotNode(slot);
+                if (n->indexHash == ih && mEq(KeyOf()(n->value), key))
+                {
+                    return n;
+                }
+            }
+            if (++i == mIdx.cap)
+            {
+                i = 0;
+            }
+        }
+        return nullptr;
+    }
+    // Takes an entry out of the index, moving later entries of its probe run back so that no
+    // lookup meets a hole before reaching them.
+    void IndexRemove(const Node* n) noexcept
+    {
+        const uint64_t cap = mIdx.cap;
+        uint64_t* slots = mIdx.slots;
+        size_t i = IndexHome(n->indexHash, cap);
+        while (SlotNode(slots[i]) != n)
+        {
+            i = i + 1 == cap ? 0 : i + 1;
+        }
+        for (size_t j = i;;)
+        {
+            j = j + 1 == cap ? 0 : j + 1;
+            const uint64_t slot = slots[j];
+            if (!slot)
+            {
+                break;
+            }
+            const size_t home = IndexHome(SlotNode(slot)->indexHash, cap);
+            // The entry at j may fill the hole at i unless its home lies cyclically in (i, j].
+            const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
+            if (!stays)
+            {
+                slots[i] = slot;
+                i = j;
+            }
+        }
+        slots[i] = 0;
+    }
+
+    // Links a new entry at the front of its chain (and into the index).
+    void LinkFront(Node* n, uint32_t h) noexcept
+    {
+        Node** head = &mBuckets[BucketOf(h)];
+        n->next = *head;
+        *head = n;
+        ++mSize;
+        if constexpr (kIndexed)
+        {
+            if (mIdx.slots)
+            {
+                IndexAdd(n);
+            }
+        }
+    }
+    void UnlinkFromIndex([[maybe_unused]] const Node* n) noexcept
+    {
+        if constexpr (kIndexed)
+        {
+            if (mIdx.slots)
+            {
+                IndexRemove(n);
+            }
+        }
+    }
+
     template <class K, class Build>
     std::pair<iterator, bool> InsertUnique(const K& key, Build&& build)
     {
         const uint32_t h = HashOf(key);
         GrowForInsertion();
-        Node** head = &mBuckets[BucketOf(h)];
-        for (Node* n = *head; n; n = n->next)
+        if constexpr (kIndexed)
+        {
+            if (mIdx.slots)
+            {
+                const uint64_t ih = IndexHash()(key);
+                if (Node* n = IndexFind(key, ih))
+                {
+                    return {iterator(n, this), false};
+                }
+                Node* n = build(h);
+                n->indexHash = ih;
+                LinkFront(n, h);
+                return {iterator(n, this), true};
+            }
+        }
+        for (Node* n = mBuckets[BucketOf(h)]; n; n = n->next)
         {
             if (Matches(n, key, h))
             {
@@ -678,9 +957,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
             }
         }
         Node* n = build(h);
-        n->next = *head;
-        *head = n;
-        ++mSize;
+        LinkFront(n, h);
         return {iterator(n, this), true};
     }
     std::pair<iterator, bool> InsertUniqueNode(Node* fresh)
@@ -689,18 +966,37 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         const uint32_t h = HashOf(key);
         SetNodeHash(fresh, h);
         GrowForInsertion();
-        Node** head = &mBuckets[BucketOf(h)];
-        for (Node* n = *head; n; n = n->next)
+        Node* present = nullptr;
+        if constexpr (kIndexed)
         {
-            if (Matches(n, key, h))
+            if (mIdx.slots)
             {
-                DestroyNode(fresh);
-                return {iterator(n, this), false};
+                fresh->indexHash = IndexHash()(key);
+                present = IndexFind(key, fresh->indexHash);
+                if (!present)
+                {
+                    LinkFront(fresh, h);
+                    return {iterator(fresh, this), true};
+                }
             }
         }
-        fresh->next = *head;
-        *head = fresh;
-        ++mSize;
+        if (!present)
+        {
+            for (Node* n = mBuckets[BucketOf(h)]; n; n = n->next)
+            {
+                if (Matches(n, key, h))
+                {
+                    present = n;
+                    break;
+                }
+            }
+        }
+        if (present)
+        {
+            DestroyNode(fresh);
+            return {iterator(present, this), false};
+        }
+        LinkFront(fresh, h);
         return {iterator(fresh, this), true};
     }
     iterator InsertEqual(Node* fresh)
@@ -739,10 +1035,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         {
             return;
         }
-        if (!mBuckets)
-        {
-            mBuckets = NewBuckets(mBucketCount);
-        }
+        GrowForInsertion(); // makes the buckets (and index); never grows, as other's N < B
         AddChunk(other.mSize);
         for (size_t b = 0; b < mBucketCount; ++b)
         {
@@ -753,6 +1046,15 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
                 *tail = copy;
                 tail = &copy->next;
                 ++mSize;
+                if constexpr (kIndexed)
+                {
+                    if (mIdx.slots)
+                    {
+                        copy->indexHash =
+                            other.mIdx.slots ? n->indexHash : IndexHash()(KeyOf()(copy->value));
+                        IndexAdd(copy);
+                    }
+                }
             }
         }
     }
@@ -848,6 +1150,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     char* mPoolEnd = nullptr;
     FreeSlot* mFreeSlots = nullptr;
     uint32_t mNextChunkNodes = kFirstChunkNodes;
+    [[no_unique_address]] std::conditional_t<kIndexed, IndexState, hashdetail::NoIndexField> mIdx;
 };
 
 // Sets, maps and multimaps of the design above, for any key with a 32-bit hash.

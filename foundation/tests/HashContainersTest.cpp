@@ -718,6 +718,91 @@ TEST(HashContainers, StringTablesTakeViewsWithoutCopies)
     EXPECT_EQ(sink.begin()->first.data(), data); // the key's buffer was taken over
 }
 
+// Large string tables also keep a lookup index; finding, erasing and re-adding many names that
+// share hashes ("SRR1.12" and "SRR1.07" both end in 5 * 1 + 2 = 5 * 0 + 7) must keep both the
+// content and the order exact.
+TEST(HashContainers, LargeStringTablesFindEveryName)
+{
+    const unsigned seed = 99;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    std::vector<std::string> names;
+    for (int i = 1; i <= 20000; ++i)
+    {
+        names.push_back(std::string("SRR1.").append(std::to_string(i)));
+    }
+    String2IntMap map;
+    StringSet set;
+    OrderModel<std::string, BasicStringHashF> model;
+    std::map<std::string, int> oracle;
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        map[names[i]] = static_cast<int>(i);
+        set.insert(names[i]);
+        model.Set(names[i], static_cast<int>(i));
+        oracle[names[i]] = static_cast<int>(i);
+    }
+    ASSERT_EQ(map.bucket_count(), 24593u);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        for (const std::string& name : names)
+        {
+            if (rng() % 3 != 0)
+            {
+                continue;
+            }
+            if (rng() % 2 == 0)
+            {
+                EXPECT_EQ(map.erase(name), oracle.erase(name));
+            }
+            else if (auto it = map.find(name); it != map.end())
+            {
+                map.erase(it);
+                oracle.erase(name);
+            }
+            model.Erase(name);
+            EXPECT_EQ(set.erase(name), 1u);
+            set.insert(name);
+        }
+        for (const std::string& name : names)
+        {
+            auto it = map.find(name);
+            auto expected = oracle.find(name);
+            ASSERT_EQ(it == map.end(), expected == oracle.end()) << name;
+            if (it != map.end())
+            {
+                ASSERT_EQ(it->second, expected->second) << name;
+            }
+            ASSERT_TRUE(set.contains(name)) << name;
+        }
+        EXPECT_EQ(Entries(map), model.Order());
+        for (size_t i = 0; i < names.size(); i += 1 + rng() % 4)
+        {
+            map.try_emplace(names[i], -1);
+            model.InsertUnique(names[i], -1);
+            oracle.try_emplace(names[i], -1);
+        }
+        EXPECT_EQ(map.size(), oracle.size());
+        EXPECT_EQ(Entries(map), model.Order());
+    }
+    const String2IntMap copy(map);
+    EXPECT_EQ(Entries(copy), model.Order());
+    EXPECT_EQ(copy.find("SRR1.77")->second, oracle["SRR1.77"]);
+    EXPECT_EQ(copy.count("SRR1.0"), 0u);
+    String2IntMap assigned;
+    assigned = copy;
+    map.clear();
+    EXPECT_EQ(map.find("SRR1.77"), map.end());
+    map["SRR1.77"] = 5;
+    EXPECT_EQ(Keys(map), (std::vector<std::string>{"SRR1.77"}));
+    EXPECT_EQ(assigned.size(), oracle.size());
+    for (const auto& [name, value] : oracle)
+    {
+        ASSERT_EQ(assigned.find(name)->second, value) << name;
+    }
+}
+
 // Random operations on several kinds of table, checked against the plain model for the whole
 // order and the bucket count, and against std::map for the content.
 TEST(HashContainers, RandomOperationsFollowTheModel)
