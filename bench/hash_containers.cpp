@@ -4,8 +4,9 @@
 //
 // Builds count (default 10000000) distinct names like "SRR1234567.123456" in one flat buffer,
 // inserts them in file order from views into that buffer (as an index loader does), looks
-// every name up once in a shuffled order, then destroys the table. Prints one line:
-//   <mode> count=N load_s=.. lookup_s=.. free_s=.. mem_mb=.. checksum=..
+// every name up once in a shuffled order and once in file order, then destroys the table.
+// Prints one line:
+//   <mode> count=N load_s=.. lookup_s=.. inorder_s=.. free_s=.. mem_mb=.. checksum=..
 // mem_mb is the peak resident size reached by the table above the resident size with the
 // names alone (VmHWM - VmRSS from /proc/self/status); run each mode in its own process.
 #include "foundation/HashContainers.h"
@@ -137,14 +138,24 @@ template <class Map, class Load> int Run(const char* mode, const Names& names, L
         checksum += static_cast<uint32_t>(it->second);
     }
     const double lookupS = Seconds(t0);
+
+    // The same lookups in file order, as for a bin that lists its reads in index order.
+    t0 = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        checksum += static_cast<uint32_t>(map->find(names[i])->second);
+    }
+    const double inOrderS = Seconds(t0);
     const long peakKb = StatusKb("VmHWM");
     const size_t size = map->size();
 
     t0 = std::chrono::steady_clock::now();
     delete map;
     const double freeS = Seconds(t0);
-    printf("%s count=%zu load_s=%.3f lookup_s=%.3f free_s=%.3f mem_mb=%.1f checksum=%llu\n", mode,
-           size, loadS, lookupS, freeS, static_cast<double>(peakKb - baseKb) / 1024.0,
+    printf("%s count=%zu load_s=%.3f lookup_s=%.3f inorder_s=%.3f free_s=%.3f mem_mb=%.1f "
+           "checksum=%llu\n",
+           mode, size, loadS, lookupS, inOrderS, freeS,
+           static_cast<double>(peakKb - baseKb) / 1024.0,
            static_cast<unsigned long long>(checksum));
     return 0;
 }
@@ -163,8 +174,8 @@ int main(int argc, char** argv)
     const Names names = MakeNames(count);
     if (mode == "velmor")
     {
-        return Run<String2IntMap>("velmor", names, [](String2IntMap& m, std::string_view k,
-                                                      int32_t v) { m[k] = v; });
+        return Run<String2IntMap>(
+            "velmor", names, [](String2IntMap& m, std::string_view k, int32_t v) { m[k] = v; });
     }
     if (mode == "std")
     {

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds and runs the hash container benchmark: 10 million read names loaded into String2IntMap
-# and into std::unordered_map<std::string, int>, each looked up once. Every mode runs in its own
+# and into std::unordered_map<std::string, int>, each looked up once in a shuffled order and once
+# in file order. Every mode runs in its own
 # process (so that its peak memory is its own), twice, alternating; then the ratios.
 #   bench/hash_containers.sh [build-dir] [count]
 set -e
@@ -29,7 +30,7 @@ awk '
     }
 }
 END {
-    n = split("load_s lookup_s free_s mem_mb", fields, " ")
+    n = split("load_s lookup_s inorder_s free_s mem_mb", fields, " ")
     printf "%-9s %12s %12s %8s\n", "field", "velmor", "std", "ratio"
     for (i = 1; i <= n; ++i) {
         f = fields[i]; v = best["velmor", f]; s = best["std", f]

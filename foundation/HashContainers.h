@@ -218,7 +218,10 @@ struct LookupOf<Hash, Key>
 // - copies keep B and every chain's order.
 // Entries live in a pool owned by the table and never move: references and pointers to keys and
 // values stay valid until their entry is erased, also across growth. An iterator stays usable
-// across growth but then walks the new order.
+// across growth (it then walks the new order) but not across swap or move of its table.
+// Sets and maps with string keys keep, from 1543 buckets on, a lookup index on a second, strong
+// hash: read names that differ in a few digits often share the table's own hash, so their
+// chains grow long; the index finds a key without walking them. It never affects any order.
 template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi> class HashTable
 {
     static constexpr bool kStoreHash = !HashIsCheap<Hash>::value;
