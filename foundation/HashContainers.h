@@ -528,6 +528,19 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
             emplace(*first);
         }
     }
+    // With a position, as std::inserter calls it; the position is ignored (the rules place
+    // every entry).
+    iterator insert(const_iterator, const value_type& v)
+    {
+        if constexpr (Multi)
+        {
+            return emplace(v);
+        }
+        else
+        {
+            return emplace(v).first;
+        }
+    }
 
     // Removes every entry with the key; the others keep their order. Returns how many went.
     size_type erase(lookup_type key)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -323,6 +324,15 @@ TEST(HashContainers, KeysOfOneBucketIterateNewestFirst)
     EXPECT_FALSE(set.insert("AB").second);
     EXPECT_TRUE(set.insert("").second);
     EXPECT_EQ(set.size(), 4u);
+
+    // Ranges and std::inserter go through the same insertion.
+    const std::vector<std::string> more = {"C8", "G$", "A"};
+    StringSet ranged;
+    ranged.insert(more.begin(), more.end());
+    StringSet inserted;
+    std::copy(more.begin(), more.end(), std::inserter(inserted, inserted.end()));
+    EXPECT_EQ(Keys(ranged), (std::vector<std::string>{"G$", "C8", "A"}));
+    EXPECT_EQ(Keys(inserted), Keys(ranged));
 }
 
 TEST(HashContainers, NegativeIntKeysUseTheirUnsignedValue)
