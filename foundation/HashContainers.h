@@ -616,7 +616,10 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     static constexpr size_t kChunkHeader =
         (sizeof(Chunk) + alignof(Node) - 1) / alignof(Node) * alignof(Node);
     static constexpr uint32_t kFirstChunkNodes = 8;
-    static constexpr uint32_t kMaxChunkNodes = 1u << 15;
+    // Entries that own heap memory (string keys and values) come in small chunks, so that the
+    // allocator puts each chunk's strings right after it: a lookup then finds an entry and its
+    // key's bytes close together. Plain entries come in large chunks.
+    static constexpr uint32_t kMaxChunkNodes = std::is_trivially_destructible_v<Value> ? 4096 : 16;
     static_assert(alignof(Node) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
     template <class K> uint32_t HashOf(const K& key) const
@@ -1052,7 +1055,10 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
             return;
         }
         GrowForInsertion(); // makes the buckets (and index); never grows, as other's N < B
-        AddChunk(other.mSize);
+        if constexpr (std::is_trivially_destructible_v<Value>)
+        {
+            AddChunk(other.mSize);
+        }
         for (size_t b = 0; b < mBucketCount; ++b)
         {
             Node** tail = &mBuckets[b];
