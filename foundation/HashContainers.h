@@ -96,12 +96,12 @@ inline uint32_t Remainder(uint32_t hash, uint64_t magic, uint32_t divisor) noexc
 
 struct NoHashField
 {};
-struct NoIndexField
+struct NoIndexState
 {};
 
-// An entry of a chain: the value, and where wanted its 32-bit hash (placed in the value's tail
-// padding where there is some) and its lookup-index hash. A string-to-int entry takes 56 bytes.
-template <class Value, bool StoreHash, bool Indexed> struct Node
+// An entry of a chain: the value and, where wanted, its 32-bit hash, placed in the value's
+// tail padding where there is some (a string-to-int entry takes 48 bytes).
+template <class Value, bool StoreHash> struct Node
 {
     template <class... Args>
     explicit Node(uint32_t h, Args&&... args) : value(std::forward<Args>(args)...)
@@ -115,7 +115,6 @@ template <class Value, bool StoreHash, bool Indexed> struct Node
     Node* next = nullptr;
     [[no_unique_address]] Value value;
     [[no_unique_address]] std::conditional_t<StoreHash, uint32_t, NoHashField> hash;
-    [[no_unique_address]] std::conditional_t<Indexed, uint64_t, NoIndexField> indexHash;
 };
 
 // A strong 64-bit hash of a string, for the lookup index of the string tables: their own hash
@@ -229,7 +228,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     static constexpr bool kIsMap = !kIsSet && !Multi;
     using IndexHash = typename hashdetail::IndexHashOf<Hash>::type;
     static constexpr bool kIndexed = !Multi && !std::is_void_v<IndexHash>;
-    using Node = hashdetail::Node<Value, kStoreHash, kIndexed>;
+    using Node = hashdetail::Node<Value, kStoreHash>;
 
   public:
     using key_type = Key;
@@ -746,14 +745,12 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
             // The lookup index is rebuilt in the same pass, while each entry is at hand.
             [[maybe_unused]] uint64_t* slots = nullptr;
             [[maybe_unused]] uint64_t cap = 0;
-            [[maybe_unused]] bool hashesKnown = false;
             if constexpr (kIndexed)
             {
                 if (WantIndex(newCount))
                 {
                     cap = IndexCapacity(newCount);
                     slots = NewIndexSlots(cap);
-                    hashesKnown = mIdx.slots != nullptr;
                 }
             }
             for (size_t b = 0; b < mBucketCount; ++b)
@@ -769,11 +766,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
                     {
                         if (slots)
                         {
-                            if (!hashesKnown)
-                            {
-                                n->indexHash = IndexHash()(KeyOf()(n->value));
-                            }
-                            if (!IndexPlace(slots, cap, n))
+                            if (!IndexPlace(slots, cap, n, EntryIndexHash(n)))
                             {
                                 free(slots);
                                 slots = nullptr;
@@ -843,14 +836,14 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     }
     // Puts an entry known to be absent into the first free slot from its home; false when its
     // address needs more than 48 bits.
-    static bool IndexPlace(uint64_t* slots, uint64_t cap, Node* n) noexcept
+    static bool IndexPlace(uint64_t* slots, uint64_t cap, Node* n, uint64_t ih) noexcept
     {
         const uint64_t address = reinterpret_cast<uintptr_t>(n);
         if (address & ~kSlotAddressMask)
         {
             return false;
         }
-        size_t i = IndexHome(n->indexHash, cap);
+        size_t i = IndexHome(ih, cap);
         while (slots[i])
         {
             if (++i == cap)
@@ -858,12 +851,12 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
                 i = 0;
             }
         }
-        slots[i] = address | IndexTag(n->indexHash);
+        slots[i] = address | IndexTag(ih);
         return true;
     }
-    void IndexAdd(Node* n) noexcept
+    void IndexAdd(Node* n, uint64_t ih) noexcept
     {
-        if (!IndexPlace(mIdx.slots, mIdx.cap, n))
+        if (!IndexPlace(mIdx.slots, mIdx.cap, n, ih))
         {
             free(mIdx.slots);
             mIdx.slots = nullptr;
@@ -879,7 +872,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
             if ((slot & ~kSlotAddressMask) == tag)
             {
                 Node* n = SlotNode(slot);
-                if (n->indexHash == ih && mEq(KeyOf()(n->value), key))
+                if (mEq(KeyOf()(n->value), key))
                 {
                     return n;
                 }
@@ -897,7 +890,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     {
         const uint64_t cap = mIdx.cap;
         uint64_t* slots = mIdx.slots;
-        size_t i = IndexHome(n->indexHash, cap);
+        size_t i = IndexHome(EntryIndexHash(n), cap);
         while (SlotNode(slots[i]) != n)
         {
             i = i + 1 == cap ? 0 : i + 1;
@@ -910,7 +903,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
             {
                 break;
             }
-            const size_t home = IndexHome(SlotNode(slot)->indexHash, cap);
+            const size_t home = IndexHome(EntryIndexHash(SlotNode(slot)), cap);
             // The entry at j may fill the hole at i unless its home lies cyclically in (i, j].
             const bool stays = i <= j ? (home > i && home <= j) : (home > i || home <= j);
             if (!stays)
@@ -922,20 +915,16 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         slots[i] = 0;
     }
 
-    // Links a new entry at the front of its chain (and into the index).
+    // The index hash is not kept in the entries (it would cost them 8 bytes); growth and
+    // erasing compute it again from the key, which lies next to its entry.
+    uint64_t EntryIndexHash(const Node* n) const noexcept { return IndexHash()(KeyOf()(n->value)); }
+
     void LinkFront(Node* n, uint32_t h) noexcept
     {
         Node** head = &mBuckets[BucketOf(h)];
         n->next = *head;
         *head = n;
         ++mSize;
-        if constexpr (kIndexed)
-        {
-            if (mIdx.slots)
-            {
-                IndexAdd(n);
-            }
-        }
     }
     void UnlinkFromIndex([[maybe_unused]] const Node* n) noexcept
     {
@@ -963,8 +952,8 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
                     return {iterator(n, this), false};
                 }
                 Node* n = build(h);
-                n->indexHash = ih;
                 LinkFront(n, h);
+                IndexAdd(n, ih);
                 return {iterator(n, this), true};
             }
         }
@@ -990,11 +979,12 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         {
             if (mIdx.slots)
             {
-                fresh->indexHash = IndexHash()(key);
-                present = IndexFind(key, fresh->indexHash);
+                const uint64_t ih = IndexHash()(key);
+                present = IndexFind(key, ih);
                 if (!present)
                 {
                     LinkFront(fresh, h);
+                    IndexAdd(fresh, ih);
                     return {iterator(fresh, this), true};
                 }
             }
@@ -1072,9 +1062,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
                 {
                     if (mIdx.slots)
                     {
-                        copy->indexHash =
-                            other.mIdx.slots ? n->indexHash : IndexHash()(KeyOf()(copy->value));
-                        IndexAdd(copy);
+                        IndexAdd(copy, EntryIndexHash(copy));
                     }
                 }
             }
@@ -1172,7 +1160,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     char* mPoolEnd = nullptr;
     FreeSlot* mFreeSlots = nullptr;
     uint32_t mNextChunkNodes = kFirstChunkNodes;
-    [[no_unique_address]] std::conditional_t<kIndexed, IndexState, hashdetail::NoIndexField> mIdx;
+    [[no_unique_address]] std::conditional_t<kIndexed, IndexState, hashdetail::NoIndexState> mIdx;
 };
 
 // Sets, maps and multimaps of the design above, for any key with a 32-bit hash.
