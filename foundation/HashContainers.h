@@ -3,9 +3,9 @@
 
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <cstddef>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <new>
@@ -15,12 +15,13 @@
 #include <type_traits>
 #include <utility>
 
-// String hash: h = 5 * h + c over every character (embedded NULs too), c taken as a signed byte,
-// arithmetic wrapping at 32 bits. Takes std::string, string views and literals alike, so the
-// string tables can be searched with a view into a line buffer without building a std::string.
 namespace hashdetail {
 struct IndexStringHash;
 }
+
+// String hash: h = 5 * h + c over every character (embedded NULs too), c taken as a signed byte,
+// arithmetic wrapping at 32 bits. Takes std::string, string views and literals alike, so the
+// string tables can be searched with a view into a line buffer without building a std::string.
 
 struct BasicStringHashF
 {
@@ -286,7 +287,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     using iterator = Iter<kIsSet>;
     using const_iterator = Iter<true>;
 
-    // A table of B = 193 buckets.
+    // A table of B = 193 buckets: the first listed prime of at least the 100 buckets asked for.
     HashTable() noexcept : mBucketCount(193), mMagic(hashdetail::RemainderMagic(193)) {}
     // A table whose bucket count is the first listed prime that is at least n.
     explicit HashTable(size_type n) noexcept
