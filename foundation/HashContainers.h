@@ -219,16 +219,17 @@ struct LookupOf<Hash, Key>
 // Entries live in a pool owned by the table and never move: references and pointers to keys and
 // values stay valid until their entry is erased, also across growth. An iterator stays usable
 // across growth (it then walks the new order) but not across swap or move of its table.
-// Sets and maps with string keys keep, from 1543 buckets on, a lookup index on a second, strong
-// hash: read names that differ in a few digits often share the table's own hash, so their
-// chains grow long; the index finds a key without walking them. It never affects any order.
+// Tables with string keys keep, from 1543 buckets on, a lookup index on a second, strong hash:
+// read names that differ in a few digits often share the table's own hash, so their chains grow
+// long; the index finds a key (a multimap's first entry of the key) without walking them. It
+// never affects any order.
 template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi> class HashTable
 {
     static constexpr bool kStoreHash = !HashIsCheap<Hash>::value;
     static constexpr bool kIsSet = std::is_same_v<Value, Key>;
     static constexpr bool kIsMap = !kIsSet && !Multi;
     using IndexHash = typename hashdetail::IndexHashOf<Hash>::type;
-    static constexpr bool kIndexed = !Multi && !std::is_void_v<IndexHash>;
+    static constexpr bool kIndexed = !std::is_void_v<IndexHash>;
     using Node = hashdetail::Node<Value, kStoreHash>;
 
   public:
@@ -565,10 +566,10 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
                 }
                 *link = last->next;
                 last->next = nullptr;
+                UnlinkFromIndex(first); // the index holds the first entry of a run only
                 while (first)
                 {
                     Node* next = first->next;
-                    UnlinkFromIndex(first);
                     DestroyNode(first);
                     first = next;
                 }
@@ -584,13 +585,33 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         Node* target = pos.mNode;
         const size_t b = BucketOf(NodeHash(target));
         Node** link = &mBuckets[b];
+        Node* prev = nullptr;
         while (*link != target)
         {
-            link = &(*link)->next;
+            prev = *link;
+            link = &prev->next;
         }
         *link = target->next;
         Node* next = target->next ? target->next : FirstFrom(b + 1);
-        UnlinkFromIndex(target);
+        if constexpr (Multi && kIndexed)
+        {
+            // Only the first entry of a run is indexed; when it goes, the second takes its place.
+            if (mIdx.slots && (!prev || !SameKey(prev, target)))
+            {
+                if (target->next && SameKey(target, target->next))
+                {
+                    IndexRetarget(target, target->next);
+                }
+                else
+                {
+                    IndexRemove(target);
+                }
+            }
+        }
+        else
+        {
+            UnlinkFromIndex(target);
+        }
         DestroyNode(target);
         --mSize;
         return iterator(next, this);
@@ -640,6 +661,10 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     size_t BucketOf(uint32_t h) const noexcept
     {
         return hashdetail::Remainder(h, mMagic, mBucketCount);
+    }
+    bool SameKey(const Node* a, const Node* b) const
+    {
+        return Matches(b, KeyOf()(a->value), NodeHash(a));
     }
     template <class K> bool Matches(const Node* n, const K& key, uint32_t h) const
     {
@@ -765,7 +790,8 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
                     head = n;
                     if constexpr (kIndexed)
                     {
-                        if (slots)
+                        // A multimap's run comes out reversed: its last entry becomes its first.
+                        if (slots && (!Multi || !next || !SameKey(n, next)))
                         {
                             if (!IndexPlace(slots, cap, n, EntryIndexHash(n)))
                             {
@@ -916,6 +942,25 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         slots[i] = 0;
     }
 
+    // Points the index slot of one entry at another entry with the same key.
+    void IndexRetarget(const Node* from, Node* to) noexcept
+    {
+        const uint64_t address = reinterpret_cast<uintptr_t>(to);
+        size_t i = IndexHome(EntryIndexHash(from), mIdx.cap);
+        while (SlotNode(mIdx.slots[i]) != from)
+        {
+            i = i + 1 == mIdx.cap ? 0 : i + 1;
+        }
+        if (address & ~kSlotAddressMask)
+        {
+            free(mIdx.slots);
+            mIdx.slots = nullptr;
+            mIdx.off = true;
+            return;
+        }
+        mIdx.slots[i] = (mIdx.slots[i] & ~kSlotAddressMask) | address;
+    }
+
     // The index hash is not kept in the entries (it would cost them 8 bytes); growth and
     // erasing compute it again from the key, which lies next to its entry.
     uint64_t EntryIndexHash(const Node* n) const noexcept { return IndexHash()(KeyOf()(n->value)); }
@@ -1016,6 +1061,25 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         SetNodeHash(fresh, h);
         GrowForInsertion();
         Node** head = &mBuckets[BucketOf(h)];
+        if constexpr (kIndexed)
+        {
+            if (mIdx.slots)
+            {
+                const uint64_t ih = IndexHash()(key);
+                if (Node* first = IndexFind(key, ih))
+                {
+                    fresh->next = first->next;
+                    first->next = fresh;
+                    ++mSize;
+                }
+                else
+                {
+                    LinkFront(fresh, h);
+                    IndexAdd(fresh, ih);
+                }
+                return iterator(fresh, this);
+            }
+        }
         Node** link = head;
         for (Node* n = *head; n; n = n->next)
         {
@@ -1053,6 +1117,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         for (size_t b = 0; b < mBucketCount; ++b)
         {
             Node** tail = &mBuckets[b];
+            Node* prev = nullptr;
             for (const Node* n = other.mBuckets[b]; n; n = n->next)
             {
                 Node* copy = NewNode(other.NodeHash(n), n->value);
@@ -1061,11 +1126,12 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
                 ++mSize;
                 if constexpr (kIndexed)
                 {
-                    if (mIdx.slots)
+                    if (mIdx.slots && (!Multi || !prev || !SameKey(prev, copy)))
                     {
                         IndexAdd(copy, EntryIndexHash(copy));
                     }
                 }
+                prev = copy;
             }
         }
     }

@@ -132,14 +132,15 @@ template <class Key, class Hash> class OrderModel
         std::erase_if(chain, [&](const Entry& e) { return e.first == k; });
         mSize -= before - chain.size();
     }
-    void EraseFirst(const Key& k)
+    // Erases the entry that stands skip places after the first entry with the key.
+    void EraseFirst(const Key& k, size_t skip = 0)
     {
         auto& chain = Chain(k);
         auto it =
             std::find_if(chain.begin(), chain.end(), [&](const Entry& e) { return e.first == k; });
         if (it != chain.end())
         {
-            chain.erase(it);
+            chain.erase(it + static_cast<std::ptrdiff_t>(skip));
             --mSize;
         }
     }
@@ -811,6 +812,59 @@ TEST(HashContainers, LargeStringTablesFindEveryName)
     {
         ASSERT_EQ(assigned.find(name)->second, value) << name;
     }
+
+    // A multimap of such names with several values each: its runs, their first entries (which
+    // lookups find) and their reversal on growth.
+    String2IntMultiMap multi;
+    OrderModel<std::string, BasicStringHashF> multiModel;
+    for (int v = 0; v < 3; ++v)
+    {
+        for (size_t i = 0; i < names.size(); i += 1 + v)
+        {
+            multi.insert({names[i], v});
+            multiModel.InsertMulti(names[i], v);
+        }
+    }
+    ASSERT_EQ(multi.bucket_count(), 49157u);
+    EXPECT_EQ(Entries(multi), multiModel.Order());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        switch (rng() % 4)
+        {
+        case 0:
+            multi.erase(multi.find(names[i])); // a run's first entry
+            multiModel.EraseFirst(names[i]);
+            break;
+        case 1:
+            if (auto [first, last] = multi.equal_range(names[i]); first != last && ++first != last)
+            {
+                multi.erase(first); // its second one
+                multiModel.EraseFirst(names[i], 1);
+            }
+            break;
+        case 2:
+            multi.erase(names[i]);
+            multiModel.Erase(names[i]);
+            break;
+        default:
+            multi.insert({names[i], 7});
+            multiModel.InsertMulti(names[i], 7);
+            break;
+        }
+    }
+    EXPECT_EQ(Entries(multi), multiModel.Order());
+    for (const std::string& name : names)
+    {
+        auto [first, last] = multi.equal_range(name);
+        ASSERT_EQ(static_cast<size_t>(std::distance(first, last)), multi.count(name)) << name;
+        ASSERT_EQ(first == last, multi.find(name) == multi.end()) << name;
+    }
+    const String2IntMultiMap multiCopy(multi);
+    EXPECT_EQ(Entries(multiCopy), multiModel.Order());
+    for (const std::string& name : names)
+    {
+        ASSERT_EQ(Values(multiCopy, name), Values(multi, name)) << name;
+    }
 }
 
 // Random operations on several kinds of table, checked against the plain model for the whole
@@ -922,5 +976,5 @@ TEST(HashContainers, RandomOperationsFollowTheModel)
             }
         }
     }
-    EXPECT_GT(multi.bucket_count(), 769u); // the run went through several growths
+    EXPECT_GE(multi.bucket_count(), 1543u); // several growths, the last ones with the index
 }
