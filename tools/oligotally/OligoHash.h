@@ -9,13 +9,13 @@ extern int32_t begin;
 // Comparison of two ints for qsort: the first minus the second. Nothing in the program sorts.
 int intComp(const void* first, const void* second);
 
-// One word on its way into the table: its slot, step and start already computed, so that the
+// One word on its way into the table: its hash and start slot already computed, so that the
 // slot can be prefetched while earlier words are still being placed.
 struct OligoPending
 {
     uint64_t word;
+    uint32_t hash;
     uint32_t start;
-    uint32_t step;
 };
 
 // A fixed open-addressing table of 2-bit-encoded words. `counts` 0 marks an empty slot; `keys`
@@ -49,70 +49,77 @@ class OligoHash
     // The largest probe step that a table with this number of slices uses.
     static uint16_t largestStep(uint16_t sliceCount);
 
-    // Counts one canonical word: prepare, then place at once.
+    // Counts one canonical word.
     void addcount(uint64_t word)
     {
-        OligoPending pending;
-        if (prepare(word, pending))
+        ++mers;
+        if (!inSlice(word))
         {
-            place(pending);
+            return;
         }
+        ++slicemers;
+        OligoPending pending;
+        locate(word, pending);
+        place(pending);
     }
 
-    // First half of addcount: counts the word in `mers`, applies the slice test and, for a word
-    // in the slice, counts it in `slicemers`, computes its start slot and step and prefetches
-    // the slot. Returns false for a word outside the slice (which place must not see).
-    bool prepare(uint64_t word, OligoPending& pending)
+    // The slice test of addcount: true for every word when slices is 0.
+    bool inSlice(uint64_t word) const { return slices == 0 || sliceRemainder(word) == slice; }
+
+    // The first half of addcount's insertion, for a word in the slice: its hash and start slot,
+    // whose lines it prefetches. Counts nothing.
+    void locate(uint64_t word, OligoPending& pending) const
     {
-        ++mers;
-        if (slices != 0 && sliceRemainder(word) != slice)
-        {
-            return false;
-        }
         uint32_t h = static_cast<uint32_t>(word) ^ static_cast<uint32_t>(word >> 32);
         pending.word = word;
+        pending.hash = h;
         pending.start = fastMod(h, sizeFactor, size);
-        pending.step = steps[fastMod(h, stepsFactor, nsteps)];
-        ++slicemers;
         __builtin_prefetch(&counts[pending.start], 1);
         __builtin_prefetch(&keys[pending.start], 1);
-        return true;
     }
 
-    // Second half of addcount: probes from the start slot and inserts or counts the word.
-    // Words must be placed in the order in which they were prepared.
+    // The second half: probes from the start slot and inserts or counts the word. Words must be
+    // placed in the order in which addcount would have met them.
     void place(const OligoPending& pending)
     {
         uint32_t e = pending.start;
-        for (;;)
+        uint16_t count = counts[e];
+        if (count == 0)
         {
-            uint16_t count = counts[e];
-            if (count == 0)
+            insert(e, pending.word);
+            return;
+        }
+        if (keys[e] != pending.word)
+        {
+            // The step is needed only once the start slot holds another word.
+            uint32_t step = steps[fastMod(pending.hash, stepsFactor, nsteps)];
+            for (;;)
             {
-                ++distinct;
-                counts[e] = 1;
-                keys[e] = pending.word;
-                return;
-            }
-            if (keys[e] == pending.word)
-            {
-                if (count != 65535)
+                // size is below 2^31 and exceeds every step: no wrap, one subtraction.
+                e += step;
+                if (e >= size)
                 {
-                    counts[e] = static_cast<uint16_t>(count + 1);
+                    e -= size;
                 }
-                return;
+                if (e == pending.start)
+                {
+                    full(pending.word, pending.start);
+                }
+                count = counts[e];
+                if (count == 0)
+                {
+                    insert(e, pending.word);
+                    return;
+                }
+                if (keys[e] == pending.word)
+                {
+                    break;
+                }
             }
-            // size is below 2^31 and exceeds every step, so this neither wraps nor needs a
-            // second subtraction.
-            e += pending.step;
-            if (e >= size)
-            {
-                e -= size;
-            }
-            if (e == pending.start)
-            {
-                full(pending.word, pending.start);
-            }
+        }
+        if (count != 65535)
+        {
+            counts[e] = static_cast<uint16_t>(count + 1);
         }
     }
 
@@ -141,6 +148,13 @@ class OligoHash
         uint32_t hi = fastMod(static_cast<uint32_t>(word >> 32), slicesFactor, slices);
         uint32_t lo = fastMod(static_cast<uint32_t>(word), slicesFactor, slices);
         return fastMod(hi * wrapRemainder + lo, slicesFactor, slices);
+    }
+
+    void insert(uint32_t e, uint64_t word)
+    {
+        ++distinct;
+        counts[e] = 1;
+        keys[e] = word;
     }
 
     [[noreturn]] void full(uint64_t word, uint32_t start);

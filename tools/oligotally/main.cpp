@@ -155,7 +155,7 @@ void progressLine(const OligoHash& table)
 }
 
 // Reads standard input to its end and hands every canonical word to the table. Words are
-// prepared (slot computed, slot prefetched) as they are met and placed a fixed number of words
+// located (start slot computed and prefetched) as they are met and placed a fixed number of words
 // later, strictly in the order met, so the table ends exactly as word-by-word counting leaves
 // it; every word is placed before a progress line and before the end. Returns false on a read
 // error.
@@ -166,7 +166,15 @@ bool readWords(OligoHash& table)
     OligoPending ring[kDepth];
     uint32_t next = 0;
     uint32_t fill = 0;
+    // Counted here and handed to the table with every drain: kept in registers, since the
+    // table's stores to keys could otherwise alias its 64-bit mers.
+    uint64_t mers = 0;
+    uint32_t slicemers = 0;
     auto drain = [&]() {
+        table.mers += mers;
+        table.slicemers += slicemers;
+        mers = 0;
+        slicemers = 0;
         for (uint32_t i = (next - fill) & (kDepth - 1); fill != 0; i = (i + 1) & (kDepth - 1))
         {
             table.place(ring[i]);
@@ -226,17 +234,24 @@ bool readWords(OligoHash& table)
                     --missing;
                     continue;
                 }
+                uint64_t word = forward < reverse ? forward : reverse;
+                ++mers;
+                if (!table.inSlice(word))
+                {
+                    continue;
+                }
+                ++slicemers;
                 OligoPending& slot = ring[next];
                 if (fill == kDepth)
                 {
                     table.place(slot);
-                    --fill;
                 }
-                if (table.prepare(forward < reverse ? forward : reverse, slot))
+                else
                 {
                     ++fill;
-                    next = (next + 1) & (kDepth - 1);
                 }
+                table.locate(word, slot);
+                next = (next + 1) & (kDepth - 1);
             }
             else if (code == kHeader)
             {
