@@ -2,11 +2,12 @@
 # Times velmor-oligotally against jellyfish and kmc (one thread each) at k = 21 and k = 31, with
 # two floors: reading the input in 1 MiB blocks, and one random 10-byte update per word into
 # two arrays of the table's size. Prints wall time, peak memory and the ratios.
-#   bench/oligotally.sh [build dir]     (environment: REPEAT=3 PEER_REPEAT=2 INPUTS="...")
+#   bench/oligotally.sh [build dir]   (environment: REPEAT=3 KMC_REPEAT=2 JF_REPEAT=1 INPUTS=...)
 # Inputs are made or reused under bench/data/ (git-ignored): seeded reads of about 100 MB and
 # 1 GB, and the real genomes and reads of the Debian packages smalt-examples and
-# wtdbg2-examples. Every time is the best of REPEAT runs (PEER_REPEAT for the peers, once for
-# the peers on inputs above 500 MB): other work on the machine makes single runs noisy.
+# wtdbg2-examples. Every time is the best of REPEAT runs (KMC_REPEAT for kmc, JF_REPEAT for the
+# far slower jellyfish; peers run once on inputs above 500 MB): other work on the machine makes
+# single runs noisy.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build}"
@@ -16,7 +17,8 @@ gen="$build/bench/oligotally_gen"
 floor="$build/bench/oligotally_floor"
 data="$root/bench/data"
 repeat="${REPEAT:-3}"
-peerRepeat="${PEER_REPEAT:-2}"
+kmcRepeat="${KMC_REPEAT:-2}"
+jfRepeat="${JF_REPEAT:-1}"
 for tool in "$counter" "$gen" "$floor"; do
     [ -x "$tool" ] || { echo "missing $tool: build first (make build)"; exit 1; }
 done
@@ -84,13 +86,18 @@ row() {
     printf "%-18s %3s %-22s %9s %9s %8s\n" "$@"
 }
 
-echo "best of $repeat runs (peers: best of $peerRepeat, once above 500 MB); wall seconds, peak MB"
+echo "best of $repeat runs (kmc: best of $kmcRepeat, jellyfish: $jfRepeat; peers once above 500 MB)"
+echo "wall seconds and peak resident MB; ratio = program's time / velmor-oligotally's"
 row input k program wall_s peak_MB ratio
 for input in $inputs; do
     [ -s "$data/$input" ] || { echo "skipping $input: not at hand"; continue; }
     size=$(stat -c %s "$data/$input")
-    peers="$peerRepeat"
-    [ "$size" -gt 500000000 ] && peers=1
+    kmcRuns="$kmcRepeat"
+    jfRuns="$jfRepeat"
+    if [ "$size" -gt 500000000 ]; then
+        kmcRuns=1
+        jfRuns=1
+    fi
     read -r readT readM < <(best "$repeat" "$floor" read <"$data/$input")
     for k in 21 31; do
         slots=$(tableSize "$input" "$k")
@@ -100,12 +107,12 @@ for input in $inputs; do
         read -r mers distinct <<<"$ours"
         read -r updT updM < <(best "$repeat" "$floor" update "$slots" "$mers")
 
-        read -r jfT jfM < <(best "$peers" sh -c "jellyfish count -m $k -C -s $slots -t 1 \
+        read -r jfT jfM < <(best "$jfRuns" sh -c "jellyfish count -m $k -C -s $slots -t 1 \
             -o '$scratch/jf' '$data/$input' && jellyfish histo -h 65535 '$scratch/jf'")
         jfDistinct=$(awk '{ s += $2 } END { print s }' "$scratch/out")
         rm -f "$scratch/jf"
         mkdir -p "$scratch/kmc"
-        read -r kmcT kmcM < <(best "$peers" sh -c "kmc -k$k -t1 -ci1 -cs65535 -fm -m4 \
+        read -r kmcT kmcM < <(best "$kmcRuns" sh -c "kmc -k$k -t1 -ci1 -cs65535 -fm -m4 \
             '$data/$input' '$scratch/kmcdb' '$scratch/kmc' >/dev/null && kmc_tools transform \
             '$scratch/kmcdb' histogram '$scratch/kmchist' -cx65535 >/dev/null && \
             cat '$scratch/kmchist'")
