@@ -1,0 +1,166 @@
+// The count table of velmor-oligotally: canonical words with 16-bit saturating counts.
+#pragma once
+
+#include <stdint.h>
+
+// Processor clock (clock(), microseconds) read right after the arguments are scanned.
+extern int32_t begin;
+
+// Comparison of two ints for qsort: the first minus the second. Nothing in the program sorts.
+int intComp(const void* first, const void* second);
+
+// One word on its way into the table: its hash and start slot already computed, so that the
+// slot can be prefetched while earlier words are still being placed.
+struct OligoPending
+{
+    uint64_t word;
+    uint32_t hash;
+    uint32_t start;
+};
+
+// A fixed open-addressing table of 2-bit-encoded words. `counts` 0 marks an empty slot; `keys`
+// is read only where the count is not 0. The table never grows; a word whose probe cycle is
+// full ends the process with status 1.
+class OligoHash
+{
+  public:
+    uint64_t mers;
+    uint32_t distinct;
+    uint32_t reads;
+    uint32_t slicemers;
+    uint64_t* keys;
+    uint16_t* counts;
+    uint32_t size;
+    uint32_t hist[65536];
+    uint16_t slices;
+    uint16_t slice;
+    uint16_t k;
+    uint16_t shift;
+    uint16_t mincount;
+    uint16_t steps[13];
+    uint16_t nsteps;
+
+    // Fills the fields from the command-line values and maps the two arrays (counts zero,
+    // keys untouched). `size` must exceed largestStep(slices). Returns false when the arrays
+    // cannot be allocated; nothing else fails.
+    bool init(uint16_t wordLength, uint32_t slots, uint16_t sliceCount, uint16_t sliceKept,
+              uint16_t leastReported);
+
+    // The largest probe step that a table with this number of slices uses.
+    static uint16_t largestStep(uint16_t sliceCount);
+
+    // Counts one canonical word.
+    void addcount(uint64_t word)
+    {
+        ++mers;
+        if (!inSlice(word))
+        {
+            return;
+        }
+        ++slicemers;
+        OligoPending pending;
+        locate(word, pending);
+        place(pending);
+    }
+
+    // The slice test of addcount: true for every word when slices is 0.
+    bool inSlice(uint64_t word) const { return slices == 0 || sliceRemainder(word) == slice; }
+
+    // The first half of addcount's insertion, for a word in the slice: its hash and start slot,
+    // whose lines it prefetches. Counts nothing.
+    void locate(uint64_t word, OligoPending& pending) const
+    {
+        uint32_t h = static_cast<uint32_t>(word) ^ static_cast<uint32_t>(word >> 32);
+        pending.word = word;
+        pending.hash = h;
+        pending.start = fastMod(h, sizeFactor, size);
+        __builtin_prefetch(&counts[pending.start], 1);
+        __builtin_prefetch(&keys[pending.start], 1);
+    }
+
+    // The second half: probes from the start slot and inserts or counts the word. Words must be
+    // placed in the order in which addcount would have met them.
+    void place(const OligoPending& pending)
+    {
+        uint32_t e = pending.start;
+        uint16_t count = counts[e];
+        if (count == 0)
+        {
+            insert(e, pending.word);
+            return;
+        }
+        if (keys[e] != pending.word)
+        {
+            // The step is needed only once the start slot holds another word.
+            uint32_t step = steps[fastMod(pending.hash, stepsFactor, nsteps)];
+            for (;;)
+            {
+                // size is below 2^31 and exceeds every step: no wrap, one subtraction.
+                e += step;
+                if (e >= size)
+                {
+                    e -= size;
+                }
+                if (e == pending.start)
+                {
+                    full(pending.word, pending.start);
+                }
+                count = counts[e];
+                if (count == 0)
+                {
+                    insert(e, pending.word);
+                    return;
+                }
+                if (keys[e] == pending.word)
+                {
+                    break;
+                }
+            }
+        }
+        if (count != 65535)
+        {
+            counts[e] = static_cast<uint16_t>(count + 1);
+        }
+    }
+
+    // Writes the totals, the words counted at least `mincount` times (slot order) and the
+    // histogram of counts over all slots to standard output. Returns false when standard
+    // output could not be written.
+    bool dump();
+
+    // Renders the low 2k bits of the word as k lower-case letters, first base first, into one
+    // static buffer shared by every call; returns that buffer.
+    char* bases(uint64_t word);
+
+  private:
+    // Exact a % d for 32-bit a and d > 0, from factor = 2^64 / d rounded up (wraps to 0 for 1).
+    static uint32_t fastMod(uint32_t a, uint64_t factor, uint32_t d)
+    {
+        __extension__ typedef unsigned __int128 Wide;
+        uint64_t low = factor * a;
+        return static_cast<uint32_t>((static_cast<Wide>(low) * d) >> 64);
+    }
+
+    // word % slices, exactly, from three 32-bit remainders: hi * 2^32 + lo with every partial
+    // result below slices^2, which fits 32 bits for a 16-bit divisor.
+    uint32_t sliceRemainder(uint64_t word) const
+    {
+        uint32_t hi = fastMod(static_cast<uint32_t>(word >> 32), slicesFactor, slices);
+        uint32_t lo = fastMod(static_cast<uint32_t>(word), slicesFactor, slices);
+        return fastMod(hi * wrapRemainder + lo, slicesFactor, slices);
+    }
+
+    void insert(uint32_t e, uint64_t word)
+    {
+        ++distinct;
+        counts[e] = 1;
+        keys[e] = word;
+    }
+
+    [[noreturn]] void full(uint64_t word, uint32_t start);
+
+    uint64_t sizeFactor;
+    uint64_t stepsFactor;
+    uint64_t slicesFactor;
+    uint32_t wrapRemainder; // 2^32 % slices
+};

@@ -1,0 +1,312 @@
+// velmor-oligotally: counts the canonical k-mers of FASTA text on standard input.
+#include "OligoHash.h"
+
+#include <errno.h>
+#include <inttypes.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+const char* const kUsage = "Usage: velmor-oligotally k size slices slice mincount\n";
+
+// Byte classes of the sequence state; 0 to 3 are the base codes.
+enum : uint8_t
+{
+    kSkip = 4,
+    kHeader = 5,
+    kReset = 6,
+};
+
+struct ClassTable
+{
+    uint8_t of[256];
+    ClassTable()
+    {
+        memset(of, kReset, sizeof of);
+        of[static_cast<unsigned char>('\t')] = kSkip;
+        of[static_cast<unsigned char>('\n')] = kSkip;
+        of[static_cast<unsigned char>(' ')] = kSkip;
+        of[static_cast<unsigned char>('*')] = kSkip;
+        of[static_cast<unsigned char>('>')] = kHeader;
+        const char* letters = "ACGT";
+        for (uint8_t code = 0; code < 4; ++code)
+        {
+            of[static_cast<unsigned char>(letters[code])] = code;
+            of[static_cast<unsigned char>(letters[code] + ('a' - 'A'))] = code;
+        }
+    }
+};
+
+// Refuses the command line: the usage line, then the reason, on standard error; status 1.
+[[noreturn]] void refuse(const char* reason)
+{
+    fputs(kUsage, stderr);
+    fprintf(stderr, "velmor-oligotally: %s\n", reason);
+    exit(1);
+}
+
+// The number at the head of text as the system library's formatted scan of "%d" reads it on a
+// 32-bit system: leading white space, an optional sign, decimal digits, the rest ignored, and a
+// value beyond 32 bits clamped. Returns false when no digit follows.
+bool scanNumber(const char* text, int32_t& value)
+{
+    const char* p = text;
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    {
+        ++p;
+    }
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+    {
+        ++p;
+    }
+    if (*p < '0' || *p > '9')
+    {
+        return false;
+    }
+    int64_t magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+    {
+        if (magnitude <= INT64_C(1) << 40)
+        {
+            magnitude = magnitude * 10 + (*p - '0');
+        }
+    }
+    int64_t full = negative ? -magnitude : magnitude;
+    value = full > INT32_MAX   ? INT32_MAX
+            : full < INT32_MIN ? INT32_MIN
+                               : static_cast<int32_t>(full);
+    return true;
+}
+
+struct Arguments
+{
+    int16_t k;
+    int32_t size;
+    int16_t slices;
+    int16_t slice;
+    int16_t mincount;
+};
+
+Arguments scanArguments(int argc, char** argv)
+{
+    if (argc < 6)
+    {
+        refuse("five arguments are required");
+    }
+    static const char* const names[5] = {"word length", "table size", "slices", "slice",
+                                         "mincount"};
+    char reason[160];
+    int32_t full[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        if (!scanNumber(argv[i + 1], full[i]))
+        {
+            snprintf(reason, sizeof reason, "the %s '%.80s' holds no number", names[i],
+                     argv[i + 1]);
+            refuse(reason);
+        }
+    }
+    if (full[0] < 1 || full[0] > 32)
+    {
+        snprintf(reason, sizeof reason, "word length %" PRId32 " is outside 1 to 32", full[0]);
+        refuse(reason);
+    }
+    Arguments args;
+    // "%hd" keeps the low 16 bits of the scanned number.
+    args.k = static_cast<int16_t>(full[0]);
+    args.size = full[1];
+    args.slices = static_cast<int16_t>(static_cast<uint16_t>(full[2]));
+    args.slice = static_cast<int16_t>(static_cast<uint16_t>(full[3]));
+    args.mincount = static_cast<int16_t>(static_cast<uint16_t>(full[4]));
+    if (args.size < 0)
+    {
+        snprintf(reason, sizeof reason, "table size %" PRId32 " is negative", args.size);
+        refuse(reason);
+    }
+    uint16_t largest = OligoHash::largestStep(static_cast<uint16_t>(args.slices));
+    if (args.size <= largest)
+    {
+        snprintf(reason, sizeof reason,
+                 "table size %" PRId32 " does not exceed the largest probe step %u", args.size,
+                 largest);
+        refuse(reason);
+    }
+    return args;
+}
+
+void progressLine(const OligoHash& table)
+{
+    uint32_t percent = 0;
+    if (table.slicemers != 0)
+    {
+        percent = static_cast<uint32_t>(uint64_t{table.distinct} * 100 / table.slicemers);
+    }
+    fprintf(stderr,
+            "\r%" PRIu32 " reads, %" PRIu64 " mers, %" PRIu32 " mers in slice, %" PRIu32
+            " distinct in hash (%" PRId32 " percent), %" PRId64 " seconds.",
+            table.reads, table.mers, table.slicemers, table.distinct, static_cast<int32_t>(percent),
+            (static_cast<int64_t>(clock()) - begin) / 1000000);
+    fflush(stderr);
+}
+
+// Reads standard input to its end and hands every canonical word to the table. Words are
+// located (start slot computed and prefetched) as they are met and placed a fixed number of words
+// later, strictly in the order met, so the table ends exactly as word-by-word counting leaves
+// it; every word is placed before a progress line and before the end. Returns false on a read
+// error.
+bool readWords(OligoHash& table)
+{
+    constexpr uint32_t kDepth = 32;
+    static const ClassTable classes;
+    OligoPending ring[kDepth];
+    uint32_t next = 0;
+    uint32_t fill = 0;
+    // Counted here and handed to the table with every drain: kept in registers, since the
+    // table's stores to keys could otherwise alias its 64-bit mers.
+    uint64_t mers = 0;
+    uint32_t slicemers = 0;
+    auto drain = [&]() {
+        table.mers += mers;
+        table.slicemers += slicemers;
+        mers = 0;
+        slicemers = 0;
+        for (uint32_t i = (next - fill) & (kDepth - 1); fill != 0; i = (i + 1) & (kDepth - 1))
+        {
+            table.place(ring[i]);
+            --fill;
+        }
+    };
+
+    const uint64_t mask = table.shift == 0 ? ~uint64_t{0} : (uint64_t{1} << (64 - table.shift)) - 1;
+    const unsigned top = 2u * table.k - 2;
+    const uint32_t k = table.k;
+    const size_t kBlock = 4u << 20;
+    static unsigned char block[kBlock];
+    bool inSequence = true;
+    uint64_t forward = 0;
+    uint64_t reverse = 0;
+    // Bases still missing before the next word; it stays at 1 where the original's base count
+    // went on growing (and could overflow).
+    uint32_t missing = k;
+    for (;;)
+    {
+        ssize_t got = read(0, block, kBlock);
+        if (got < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            return false;
+        }
+        if (got == 0)
+        {
+            break;
+        }
+        const unsigned char* p = block;
+        const unsigned char* end = block + got;
+        while (p != end)
+        {
+            if (!inSequence)
+            {
+                const void* newline = memchr(p, '\n', static_cast<size_t>(end - p));
+                if (newline == nullptr)
+                {
+                    break;
+                }
+                p = static_cast<const unsigned char*>(newline) + 1;
+                inSequence = true;
+                missing = k;
+                continue;
+            }
+            uint8_t code = classes.of[*p++];
+            if (code < 4)
+            {
+                forward = ((forward << 2) | code) & mask;
+                reverse = (reverse >> 2) | (uint64_t{3u - code} << top);
+                if (missing > 1)
+                {
+                    --missing;
+                    continue;
+                }
+                uint64_t word = forward < reverse ? forward : reverse;
+                ++mers;
+                if (!table.inSlice(word))
+                {
+                    continue;
+                }
+                ++slicemers;
+                OligoPending& slot = ring[next];
+                if (fill == kDepth)
+                {
+                    table.place(slot);
+                }
+                else
+                {
+                    ++fill;
+                }
+                table.locate(word, slot);
+                next = (next + 1) & (kDepth - 1);
+            }
+            else if (code == kHeader)
+            {
+                inSequence = false;
+                ++table.reads;
+                if ((table.reads & 0xFFFF) == 0)
+                {
+                    drain();
+                    progressLine(table);
+                }
+            }
+            else if (code == kReset)
+            {
+                forward = 0;
+                reverse = 0;
+                missing = k;
+            }
+        }
+    }
+    drain();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Arguments args = scanArguments(argc, argv);
+    begin = static_cast<int32_t>(clock());
+    printf("Arguments processed: Oligo len: %d, Hash size: %" PRId32
+           ", Hash slices: %d, Hash slice: %d\tMin count reported: %d\n",
+           args.k, args.size, args.slices, args.slice, args.mincount);
+    fflush(stdout);
+
+    // About 256 KiB with its histogram: static rather than on the stack.
+    static OligoHash table;
+    if (!table.init(static_cast<uint16_t>(args.k), static_cast<uint32_t>(args.size),
+                    static_cast<uint16_t>(args.slices), static_cast<uint16_t>(args.slice),
+                    static_cast<uint16_t>(args.mincount)))
+    {
+        fprintf(stderr, "velmor-oligotally: cannot allocate a table of %" PRId32 " slots\n",
+                args.size);
+        return 1;
+    }
+    if (!readWords(table))
+    {
+        fprintf(stderr, "\nvelmor-oligotally: cannot read standard input: %s\n", strerror(errno));
+        return 1;
+    }
+    ++table.reads;
+    fputs("\n", stderr);
+    if (!table.dump())
+    {
+        fprintf(stderr, "velmor-oligotally: cannot write standard output: %s\n", strerror(errno));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,554 @@
+// Whole-program cases of velmor-oligotally: arguments and input against the exact output.
+#include "ProgramRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using oligotally_test::maskSeconds;
+using oligotally_test::runOligotally;
+using oligotally_test::RunOptions;
+
+struct Case
+{
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out; // seconds masked as '#'
+    std::string err; // seconds masked as '#'
+    int status;
+};
+
+// 65536 records of one 8-base word each, every 8-mer once in code order.
+std::string allEightMers()
+{
+    std::string text;
+    for (int word = 0; word < 65536; ++word)
+    {
+        text += ">\n";
+        for (int base = 7; base >= 0; --base)
+        {
+            text += "ACGT"[(word >> (2 * base)) & 3];
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+const std::string kUsage = "Usage: velmor-oligotally k size slices slice mincount\n";
+
+std::vector<Case> counterCases()
+{
+    return {
+        {"EmptyInput",
+         {"4", "101", "0", "0", "1"},
+         "",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 1\tmers: 0\tslicemers: 0\tdistinct: 0\tseconds: #\n"
+         "Nmer abundance bins:\n"
+         "0\t101\n",
+         "\n",
+         0},
+        {"TextBeforeFirstHeaderIsOneRead",
+         {"4", "101", "0", "0", "1"},
+         "ACGTTGCA",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 1\tmers: 5\tslicemers: 5\tdistinct: 5\tseconds: #\n"
+         "aacg\t   1\n"
+         "tgca\t   1\n"
+         "acgt\t   1\n"
+         "gcaa\t   1\n"
+         "caac\t   1\n"
+         "Nmer abundance bins:\n"
+         "0\t96\n"
+         "1\t5\n",
+         "\n",
+         0},
+        {"WordsSpanLineBreaksSpacesTabsAndPads",
+         {"4", "101", "0", "0", "1"},
+         ">r\n"
+         "AC\n"
+         "G T\t*A\n",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 2\tmers: 2\tslicemers: 2\tdistinct: 2\tseconds: #\n"
+         "cgta\t   1\n"
+         "acgt\t   1\n"
+         "Nmer abundance bins:\n"
+         "0\t99\n"
+         "1\t2\n",
+         "\n",
+         0},
+        {"CarriageReturnsResetEveryLine",
+         {"4", "101", "0", "0", "1"},
+         ">r1\r\n"
+         "ACGTA\r\n"
+         "CGTA\r\n"
+         ">r2\r\n"
+         "AC\r\n"
+         "GT\r\n",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 3\tmers: 3\tslicemers: 3\tdistinct: 2\tseconds: #\n"
+         "cgta\t   2\n"
+         "acgt\t   1\n"
+         "Nmer abundance bins:\n"
+         "0\t99\n"
+         "1\t1\n"
+         "2\t1\n",
+         "\n",
+         0},
+        {"HeaderStartsMidLineAndEndsAtNewline",
+         {"4", "101", "0", "0", "1"},
+         ">r1 x>y\n"
+         "AAAC>TTT\n"
+         "GTTT\n"
+         "AC>\n"
+         "GT\n",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 4\tmers: 4\tslicemers: 4\tdistinct: 3\tseconds: #\n"
+         "aaac\t   2\n"
+         "gtaa\t   1\n"
+         "taaa\t   1\n"
+         "Nmer abundance bins:\n"
+         "0\t98\n"
+         "1\t2\n"
+         "2\t1\n",
+         "\n",
+         0},
+        {"WordLengthOne",
+         {"1", "101", "0", "0", "1"},
+         "ACGTNacgt",
+         "Arguments processed: Oligo len: 1, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 1\tmers: 8\tslicemers: 8\tdistinct: 2\tseconds: #\n"
+         "a\t   4\n"
+         "c\t   4\n"
+         "Nmer abundance bins:\n"
+         "0\t99\n"
+         "4\t2\n",
+         "\n",
+         0},
+        {"WordLengthThirtyTwo",
+         {"32", "101", "0", "0", "1"},
+         ">r\n"
+         "CTAAAGACAATTACATAACA\n"
+         "TACACGTCAGCACT\n",
+         "Arguments processed: Oligo len: 32, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 2\tmers: 3\tslicemers: 3\tdistinct: 3\tseconds: #\n"
+         "ctaaagacaattacataacatacacgtcagca\t   1\n"
+         "gtgctgacgtgtatgttatgtaattgtcttta\t   1\n"
+         "aaagacaattacataacatacacgtcagcact\t   1\n"
+         "Nmer abundance bins:\n"
+         "0\t98\n"
+         "1\t3\n",
+         "\n",
+         0},
+        {"CaseAndReverseComplementAreOneWord",
+         {"4", "101", "0", "0", "1"},
+         ">a\n"
+         "AAAA\n"
+         ">b\n"
+         "tttt\n"
+         ">c\n"
+         "AcGt\n"
+         ">d\n"
+         "acgT\n",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 5\tmers: 4\tslicemers: 4\tdistinct: 2\tseconds: #\n"
+         "aaaa\t   2\n"
+         "acgt\t   2\n"
+         "Nmer abundance bins:\n"
+         "0\t99\n"
+         "2\t2\n",
+         "\n",
+         0},
+        {"CountsSaturateAndWideCountsKeepTheirWidth",
+         {"4", "1009", "0", "0", "2"},
+         std::string(70003, 'A') + "N" + std::string(12347, 'C') + "NACGTANGGTTNAACC\n",
+         "Arguments processed: Oligo len: 4, Hash size: 1009, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 2\n"
+         "Total reads: 1\tmers: 82348\tslicemers: 82348\tdistinct: 5\tseconds: #\n"
+         "aaaa\t65535\n"
+         "aacc\t   2\n"
+         "cccc\t12344\n"
+         "Nmer abundance bins:\n"
+         "0\t1004\n"
+         "1\t2\n"
+         "2\t1\n"
+         "12344\t1\n"
+         "65535\t1\n",
+         "\n",
+         0},
+        {"MincountZeroListsNoWords",
+         {"4", "101", "0", "0", "0"},
+         ">r\n"
+         "ACGTACGGTTCA\n",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 0\n"
+         "Total reads: 2\tmers: 9\tslicemers: 9\tdistinct: 8\tseconds: #\n"
+         "Nmer abundance bins:\n"
+         "0\t93\n"
+         "1\t7\n"
+         "2\t1\n",
+         "\n",
+         0},
+        {"MincountTwoListsRepeatedWords",
+         {"4", "101", "0", "0", "2"},
+         ">r\n"
+         "ACGTACGGTTCAACGT\n"
+         ">s\n"
+         "GGTTCAC\n",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 2\n"
+         "Total reads: 3\tmers: 17\tslicemers: 17\tdistinct: 12\tseconds: #\n"
+         "aacc\t   2\n"
+         "cgta\t   2\n"
+         "acgt\t   2\n"
+         "gaac\t   2\n"
+         "tgaa\t   2\n"
+         "Nmer abundance bins:\n"
+         "0\t89\n"
+         "1\t7\n"
+         "2\t5\n",
+         "\n",
+         0},
+        {"FourSlicesKeepResidueOne",
+         {"4", "101", "4", "1", "1"},
+         ">r\n"
+         "ACGTACGGTTCAACGTTGCATTAGGCA\n",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 4, Hash slice: 1\tMin "
+         "count reported: 1\n"
+         "Total reads: 2\tmers: 24\tslicemers: 7\tdistinct: 6\tseconds: #\n"
+         "aacc\t   1\n"
+         "gaac\t   1\n"
+         "aggc\t   1\n"
+         "atgc\t   1\n"
+         "caac\t   2\n"
+         "gtac\t   1\n"
+         "Nmer abundance bins:\n"
+         "0\t95\n"
+         "1\t5\n"
+         "2\t1\n",
+         "\n",
+         0},
+        {"SliceAtOrAboveSlicesCountsNothing",
+         {"4", "101", "4", "4", "1"},
+         ">r\n"
+         "ACGTACGGTTCAACGTTGCATTAGGCA\n",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 4, Hash slice: 4\tMin "
+         "count reported: 1\n"
+         "Total reads: 2\tmers: 24\tslicemers: 0\tdistinct: 0\tseconds: #\n"
+         "Nmer abundance bins:\n"
+         "0\t101\n",
+         "\n",
+         0},
+        {"ThirteenSlicesUseElevenStepsWithOneForThirteen",
+         {"5", "32", "13", "0", "1"},
+         ">r\n"
+         "GCCAGATCGGGAAGAGTTGCAACCCATGAACGGAAGTAAT\n",
+         "Arguments processed: Oligo len: 5, Hash size: 32, Hash slices: 13, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 2\tmers: 36\tslicemers: 6\tdistinct: 6\tseconds: #\n"
+         "cggaa\t   1\n"
+         "gaaga\t   1\n"
+         "acgga\t   1\n"
+         "atggg\t   1\n"
+         "catga\t   1\n"
+         "aacgg\t   1\n"
+         "Nmer abundance bins:\n"
+         "0\t26\n"
+         "1\t6\n",
+         "\n",
+         0},
+        {"TwoSlicesUseStepOneForTwo",
+         {"5", "42", "2", "0", "1"},
+         ">r\n"
+         "TTGGTATTGCATTTTGTTCTTGCGCTTACGCTGGATGTAGGACGACCATGGGGGGTGCCG\n",
+         "Arguments processed: Oligo len: 5, Hash size: 42, Hash slices: 2, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 2\tmers: 56\tslicemers: 31\tdistinct: 30\tseconds: #\n"
+         "cagcg\t   1\n"
+         "atcca\t   1\n"
+         "caaaa\t   1\n"
+         "gctta\t   1\n"
+         "aagaa\t   1\n"
+         "cccca\t   1\n"
+         "tagga\t   1\n"
+         "cgcaa\t   1\n"
+         "gaaca\t   1\n"
+         "aaatg\t   1\n"
+         "caata\t   1\n"
+         "atgca\t   1\n"
+         "cgtaa\t   1\n"
+         "catgg\t   2\n"
+         "ctaca\t   1\n"
+         "acaaa\t   1\n"
+         "aacaa\t   1\n"
+         "gcgca\t   1\n"
+         "atggg\t   1\n"
+         "ctgga\t   1\n"
+         "gacca\t   1\n"
+         "tgcaa\t   1\n"
+         "atgta\t   1\n"
+         "tacca\t   1\n"
+         "cggca\t   1\n"
+         "caaga\t   1\n"
+         "gcgta\t   1\n"
+         "aagcg\t   1\n"
+         "accaa\t   1\n"
+         "gacga\t   1\n"
+         "Nmer abundance bins:\n"
+         "0\t12\n"
+         "1\t29\n"
+         "2\t1\n",
+         "\n",
+         0},
+        {"ProbeWrapsPastTheEnd",
+         {"4", "43", "0", "0", "1"},
+         ">r\n"
+         "AGGTAAACCAGGTC\n",
+         "Arguments processed: Oligo len: 4, Hash size: 43, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 2\tmers: 11\tslicemers: 11\tdistinct: 10\tseconds: #\n"
+         "ggta\t   1\n"
+         "aaac\t   1\n"
+         "gtaa\t   1\n"
+         "aacc\t   1\n"
+         "ccag\t   1\n"
+         "gacc\t   1\n"
+         "taaa\t   1\n"
+         "acct\t   2\n"
+         "cagg\t   1\n"
+         "acca\t   1\n"
+         "Nmer abundance bins:\n"
+         "0\t33\n"
+         "1\t9\n"
+         "2\t1\n",
+         "\n",
+         0},
+        {"FullPrimeTableStopsAtTheFirstNewWord",
+         {"5", "43", "0", "0", "1"},
+         ">r\n"
+         "TCTCCGCCCCCTTATAAAAGCTGTTGCACCTAGCCAAGTTCAACGGCAGCTGCAATGGAAATAGGCAATGACGGATATATATTAAAAAG"
+         "TGTTTTAAGATACATTGAGGCCCGTTCGTGC\n",
+         "Arguments processed: Oligo len: 5, Hash size: 43, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n",
+         "\n"
+         "Full hash on word ctgcc, probe 12, insertion 43\n",
+         1},
+        {"EvenTableFillsOneCycleEarly",
+         {"5", "42", "0", "0", "1"},
+         ">r\n"
+         "CGGGAGTGTGTGCTCAGGAGTTCGTCCCATGACACGATAG\n",
+         "Arguments processed: Oligo len: 5, Hash size: 42, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n",
+         "\n"
+         "Full hash on word tgaca, probe 18, insertion 27\n",
+         1},
+        {"ProgressLineAtRecord65536",
+         {"8", "65537", "0", "0", "0"},
+         allEightMers(),
+         "Arguments processed: Oligo len: 8, Hash size: 65537, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 0\n"
+         "Total reads: 65537\tmers: 65536\tslicemers: 65536\tdistinct: 32896\tseconds: #\n"
+         "Nmer abundance bins:\n"
+         "0\t32641\n"
+         "1\t256\n"
+         "2\t32640\n",
+         "\r65536 reads, 65535 mers, 65535 mers in slice, 32896 distinct in hash (50 percent), # "
+         "seconds.\n",
+         0},
+        {"ProgressLineOfAnEmptySliceShowsZeroPercent",
+         {"8", "65537", "4", "9", "0"},
+         allEightMers(),
+         "Arguments processed: Oligo len: 8, Hash size: 65537, Hash slices: 4, Hash slice: 9\tMin "
+         "count reported: 0\n"
+         "Total reads: 65537\tmers: 65536\tslicemers: 0\tdistinct: 0\tseconds: #\n"
+         "Nmer abundance bins:\n"
+         "0\t65537\n",
+         "\r65536 reads, 65535 mers, 0 mers in slice, 0 distinct in hash (0 percent), # seconds.\n",
+         0},
+        {"SignedSixteenBitFieldsEchoSignedAndCountUnsigned",
+         {"4", "101", "0", "0", "-1"},
+         std::string(65540, 'A') + "\n",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: -1\n"
+         "Total reads: 1\tmers: 65537\tslicemers: 65537\tdistinct: 1\tseconds: #\n"
+         "aaaa\t65535\n"
+         "Nmer abundance bins:\n"
+         "0\t100\n"
+         "65535\t1\n",
+         "\n",
+         0},
+        {"LenientNumbersAndExtraArgumentsAreAccepted",
+         {" +4", "101d", "0x", "00", "1", "ignored"},
+         "ACGTTGCA",
+         "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+         "count reported: 1\n"
+         "Total reads: 1\tmers: 5\tslicemers: 5\tdistinct: 5\tseconds: #\n"
+         "aacg\t   1\n"
+         "tgca\t   1\n"
+         "acgt\t   1\n"
+         "gcaa\t   1\n"
+         "caac\t   1\n"
+         "Nmer abundance bins:\n"
+         "0\t96\n"
+         "1\t5\n",
+         "\n",
+         0},
+        {"ThirteenSlicesAcceptThirtyTwoSlots",
+         {"4", "32", "13", "0", "0"},
+         "",
+         "Arguments processed: Oligo len: 4, Hash size: 32, Hash slices: 13, Hash slice: 0\tMin "
+         "count reported: 0\n"
+         "Total reads: 1\tmers: 0\tslicemers: 0\tdistinct: 0\tseconds: #\n"
+         "Nmer abundance bins:\n"
+         "0\t32\n",
+         "\n",
+         0},
+        {"FortyOneSlicesAcceptThirtyEightSlots",
+         {"4", "38", "41", "0", "0"},
+         "",
+         "Arguments processed: Oligo len: 4, Hash size: 38, Hash slices: 41, Hash slice: 0\tMin "
+         "count reported: 0\n"
+         "Total reads: 1\tmers: 0\tslicemers: 0\tdistinct: 0\tseconds: #\n"
+         "Nmer abundance bins:\n"
+         "0\t38\n",
+         "\n",
+         0},
+    };
+}
+
+std::vector<Case> refusedCases()
+{
+    auto refused = [](const char* name, std::vector<std::string> args, const char* reason) {
+        return Case{
+            name, std::move(args), "ACGT\n", "", kUsage + "velmor-oligotally: " + reason + "\n", 1};
+    };
+    return {
+        refused("NoArguments", {}, "five arguments are required"),
+        refused("FourArguments", {"4", "101", "0", "0"}, "five arguments are required"),
+        refused("WordLengthWithoutNumber", {"abc", "101", "0", "0", "1"},
+                "the word length 'abc' holds no number"),
+        refused("EmptySlices", {"4", "101", "", "0", "1"}, "the slices '' holds no number"),
+        refused("SignWithoutDigits", {"4", "101", "0", "0", "-"},
+                "the mincount '-' holds no number"),
+        refused("WordLengthZero", {"0", "101", "0", "0", "1"}, "word length 0 is outside 1 to 32"),
+        refused("WordLengthThirtyThree", {"33", "101", "0", "0", "1"},
+                "word length 33 is outside 1 to 32"),
+        refused("WordLengthJudgedBeforeSixteenBits", {"65540", "101", "0", "0", "1"},
+                "word length 65540 is outside 1 to 32"),
+        refused("NegativeWordLength", {"-4", "101", "0", "0", "1"},
+                "word length -4 is outside 1 to 32"),
+        refused("NegativeTableSize", {"4", "-5", "0", "0", "1"}, "table size -5 is negative"),
+        refused("TableSizeZero", {"4", "0", "0", "0", "1"},
+                "table size 0 does not exceed the largest probe step 41"),
+        refused("TableSizeOfTheLargestStep", {"4", "41", "0", "0", "1"},
+                "table size 41 does not exceed the largest probe step 41"),
+        refused("TableSizeOfTheLargestStepWithThirteenSlices", {"4", "31", "13", "0", "1"},
+                "table size 31 does not exceed the largest probe step 31"),
+        refused("TableSizeOfTheLargestStepWithFortyOneSlices", {"4", "37", "41", "0", "1"},
+                "table size 37 does not exceed the largest probe step 37"),
+    };
+}
+
+void expectCase(const Case& row)
+{
+    SCOPED_TRACE(row.name);
+    oligotally_test::RunResult result = runOligotally(row.args, row.input);
+    EXPECT_EQ(maskSeconds(result.out), row.out);
+    EXPECT_EQ(maskSeconds(result.err), row.err);
+    EXPECT_EQ(result.status, row.status);
+}
+
+TEST(OligoTallyProgram, CountsAndReportsAsSpecifiedCases)
+{
+    for (const Case& row : counterCases())
+    {
+        expectCase(row);
+    }
+}
+
+TEST(OligoTallyProgram, RefusesUnusableCommandLines)
+{
+    for (const Case& row : refusedCases())
+    {
+        expectCase(row);
+    }
+}
+
+// Every byte that is neither a base, a header start nor a skipped byte ends the word: "AAC",
+// the byte, "GTT" gives the two words AAC and GTT (one canonical word) and nothing across.
+TEST(OligoTallyProgram, EveryOtherByteResetsTheWord)
+{
+    const std::string expected =
+        "Arguments processed: Oligo len: 3, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+        "count reported: 1\n"
+        "Total reads: 1\tmers: 2\tslicemers: 2\tdistinct: 1\tseconds: #\n"
+        "aac\t   2\n"
+        "Nmer abundance bins:\n"
+        "0\t100\n"
+        "2\t1\n";
+    for (int byte = 0; byte < 256; ++byte)
+    {
+        if (std::string("ACGTacgt>\t\n *").find(static_cast<char>(byte)) != std::string::npos)
+        {
+            continue;
+        }
+        SCOPED_TRACE(byte);
+        std::string input = std::string("AAC") + static_cast<char>(byte) + "GTT";
+        oligotally_test::RunResult result = runOligotally({"3", "101", "0", "0", "1"}, input);
+        EXPECT_EQ(maskSeconds(result.out), expected);
+        EXPECT_EQ(result.err, "\n");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+TEST(OligoTallyProgram, ReadErrorIsAFailureNotAnEmptyReport)
+{
+    oligotally_test::TempDir dir;
+    RunOptions options;
+    options.stdinPath = dir.path().string(); // reading a folder fails with EISDIR
+    oligotally_test::RunResult result = runOligotally({"4", "101", "0", "0", "1"}, "", options);
+    EXPECT_EQ(result.out, "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, "
+                          "Hash slice: 0\tMin count reported: 1\n");
+    EXPECT_EQ(result.err, "\nvelmor-oligotally: cannot read standard input: Is a directory\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST(OligoTallyProgram, WriteErrorIsAFailure)
+{
+    RunOptions options;
+    options.stdoutPath = "/dev/full";
+    oligotally_test::RunResult result = runOligotally({"4", "101", "0", "0", "1"}, "ACGT", options);
+    EXPECT_EQ(result.err,
+              "\nvelmor-oligotally: cannot write standard output: No space left on device\n");
+    EXPECT_EQ(result.status, 1);
+}
+
+TEST(OligoTallyProgram, TableThatCannotBeAllocatedIsRefused)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+    RunOptions options;
+    options.addressLimit = rlim_t{256} << 20;
+    oligotally_test::RunResult result =
+        runOligotally({"4", "100000007", "0", "0", "1"}, "ACGT", options);
+    EXPECT_EQ(result.out, "Arguments processed: Oligo len: 4, Hash size: 100000007, Hash slices: "
+                          "0, Hash slice: 0\tMin count reported: 1\n");
+    EXPECT_EQ(result.err, "velmor-oligotally: cannot allocate a table of 100000007 slots\n");
+    EXPECT_EQ(result.status, 1);
+#endif
+}
+
+} // namespace
