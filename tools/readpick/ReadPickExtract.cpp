@@ -630,7 +630,7 @@ int ExtractBins(const std::vector<std::string>& inputs)
             struct stat binStatus;
             if (stat(binFile.c_str(), &binStatus) == 0 && S_ISREG(binStatus.st_mode))
             {
-                // Room for the names of a large bin up front; an entry takes two bytes or more.
+                // Room for a large bin's names up front, guessed at one per 16 bytes of the file.
                 bin.mReadNames.reserve(static_cast<size_t>(binStatus.st_size) / 16 + 16);
             }
             ReadFOF(binFile, bin.mReadNames);

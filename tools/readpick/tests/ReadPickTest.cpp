@@ -660,6 +660,90 @@ std::vector<Case> Cases()
         c.expected = {{"b1_out.fa", record}};
         cases.push_back(c);
     }
+    {
+        Case c;
+        c.name = "RepeatedOptionKeepsItsLastValue";
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}};
+        c.args = {"-I", "gone.fa", "-o", "x_", "-I", "reads.fa", "-o", "y_", "b1"};
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n";
+        c.expected = {{"y_b1_out.fa", kR1}};
+        c.absent = {"x_b1_out.fa"};
+        cases.push_back(c);
+    }
+    {
+        // A number is the next digit run wherever it stands, negated only by a '-' right before
+        // it ('+' never counts); a run beyond the 64-bit range saturates.
+        Case c;
+        c.name = "IndexNumbersAreTheNextDigitRuns";
+        c.files = {kFasta,
+                   {"reads.fa_idx", "r1 at=1,to=9\nr2 +10 ..26\nr3 27-34\n"
+                                    "big 99999999999999999999999 1\n"},
+                   {"b1", "big\nr3\nr2\nr1\n"}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.status = 1;
+        c.out = SingleHead("reads.fa") + Found(4) + "written.\n";
+        const std::string skip = "WARNING: record outside its input file, skipped: file=reads.fa ";
+        c.err = skip + "start=27 end=-34\n" + skip + "start=9223372036854775807 end=1\n";
+        c.expected = {{"b1_out.fa", kR1 + kR2}};
+        cases.push_back(c);
+    }
+    {
+        // A line of 299999 characters is still read whole, and the lines after it too.
+        const std::string longLine = "r2 10 26 " + std::string(299999 - 9, 'x');
+        Case c;
+        c.name = "IndexLineOfTheLongestLengthIsReadWhole";
+        c.files = {kFasta, {"reads.fa_idx", longLine + "\nr3 27 34\n"}, {"b1", "r3\nr2\n"}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.out = SingleHead("reads.fa") + Found(2) + "written.\n";
+        c.expected = {{"b1_out.fa", kR2 + kR3 + "\n"}};
+        cases.push_back(c);
+    }
+    {
+        // An index of many megabytes of long names, all of them looked up: every name survives
+        // being read in more than one piece.
+        std::string index;
+        std::string names;
+        std::string expected[3];
+        const std::string records[3] = {kR1, kR2, kR3 + "\n"};
+        const char* const ranges[3] = {" 1 9\n", " 10 26\n", " 27 34\n"};
+        for (int i = 0; i < 1000; ++i)
+        {
+            std::string name = std::string("n").append(std::to_string(i)).append("_");
+            name.append(15000 + static_cast<size_t>(i * 7919 % 10000), 'a');
+            index.append(name).append(ranges[i % 3]);
+            names.append(name).append("\n");
+            expected[i % 3] += records[i % 3];
+        }
+        Case c;
+        c.name = "IndexOfManyMegabytesKeepsEveryName";
+        c.files = {kFasta, {"reads.fa_idx", index}, {"b1", names}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.out = SingleHead("reads.fa") + Found(1000) + "written.\n";
+        c.expected = {{"b1_out.fa", expected[0] + expected[1] + expected[2]}};
+        cases.push_back(c);
+    }
+    {
+        // A base that is just "fa" looks for dir + "qual"; a "fasta" before the last dot keeps
+        // its word (read1.fasta.orig -> read1.fasta.qual, whatever the usage text shows).
+        Case c;
+        c.name = "QualityFileOfABareWordAndOfAFastaMiddle";
+        c.dirs = {"x"};
+        c.files = {{"reads.lst", "x/fa\nr.fasta.orig\n"},
+                   {"x/qual", ""},
+                   {"x/fa.qual", ""},
+                   {"r.fasta.qual", ""},
+                   {"r.fa.qual", ""}};
+        c.args = {"-i", "reads.lst"};
+        std::string out =
+            kNoBinList + kName +
+            "Found qual file x/qual\nFound qual file r.fasta.qual\nFASTA List size=4\n";
+        for (const char* input : {"x/fa", "x/qual", "r.fasta.orig", "r.fasta.qual"})
+        {
+            out += "Hash " + std::string(input) + "_idx...\t" + input + "_idx failed to open\n";
+        }
+        c.out = out;
+        cases.push_back(c);
+    }
     return cases;
 }
 
