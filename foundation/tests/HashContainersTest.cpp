@@ -1132,6 +1132,18 @@ TEST(HashContainers, StringTablesTakeViewsWithoutCopies)
     set.insert(std::string("a\0b", 3));
     EXPECT_EQ(set.count("a"), 0u);
     EXPECT_EQ(set.count(std::string_view("a\0b", 3)), 1u);
+    // "a\0AB" and "a\0C8" share a hash and agree up to the NUL, yet are two keys.
+    const std::string ab("a\0AB", 4);
+    const std::string c8("a\0C8", 4);
+    ASSERT_EQ(BasicStringHashF()(ab), BasicStringHashF()(c8));
+    EXPECT_TRUE(eqStr()(ab, std::string("a\0AB", 4)));
+    EXPECT_FALSE(eqStr()(ab, c8));
+    EXPECT_FALSE(eqStr()("", std::string(1, '\0')));
+    EXPECT_FALSE(eqStr()("ab", "abc"));
+    EXPECT_TRUE(set.insert(ab).second);
+    EXPECT_TRUE(set.insert(c8).second);
+    EXPECT_FALSE(set.insert(c8).second);
+    EXPECT_EQ(set.size(), 3u);
 
     std::string moved(40, 'q');
     const char* data = moved.data();
