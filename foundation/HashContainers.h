@@ -1109,7 +1109,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         {
             return;
         }
-        GrowForInsertion(); // makes the buckets (and index); never grows, as other's N < B
+        GrowForInsertion(); // makes the buckets (and index); never grows, as N is still 0
         if constexpr (std::is_trivially_destructible_v<Value>)
         {
             AddChunk(other.mSize);

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -199,6 +201,280 @@ std::vector<std::string> NameKeys(int n)
         out.push_back(std::string(1, 'r').append(std::to_string(i)));
     }
     return out;
+}
+
+// A table holding the given keys, each added once (with a default value).
+template <class Table, class Key> Table Filled(const std::vector<Key>& keys)
+{
+    Table t;
+    for (const Key& k : keys)
+    {
+        if constexpr (std::is_same_v<typename Table::key_type, typename Table::value_type>)
+        {
+            t.insert(k);
+        }
+        else
+        {
+            t.emplace(k, typename Table::mapped_type());
+        }
+    }
+    return t;
+}
+
+using StringModel = OrderModel<std::string, BasicStringHashF>;
+
+// Adds an entry to the model of a string map (as the index operator does) or multimap.
+template <class Table> void AddToModel(StringModel& model, const std::string& key, int value)
+{
+    if constexpr (std::is_same_v<Table, String2IntMultiMap>)
+    {
+        model.InsertMulti(key, value);
+    }
+    else
+    {
+        model.Set(key, value);
+    }
+}
+
+// Adds an entry to a string map (through the index operator) or multimap, and to its model.
+template <class Table> void Add(Table& t, StringModel& model, const std::string& key, int value)
+{
+    if constexpr (std::is_same_v<Table, String2IntMultiMap>)
+    {
+        t.insert({key, value});
+    }
+    else
+    {
+        t[key] = value;
+    }
+    AddToModel<Table>(model, key, value);
+}
+
+// Everything a caller sees of a string table, against its model: bucket count, whole order, and
+// for every key the entry find() reaches (a multimap's first one), count and equal_range.
+template <class Table>
+void ExpectLikeModel(const Table& t, const StringModel& model, const std::vector<std::string>& keys)
+{
+    ASSERT_EQ(t.bucket_count(), model.BucketCount());
+    const auto order = model.Order();
+    ASSERT_EQ(Entries(t), order);
+    std::map<std::string, std::vector<int>> values;
+    for (const auto& [key, value] : order)
+    {
+        values[key].push_back(value);
+    }
+    for (const std::string& key : keys)
+    {
+        const std::vector<int>& expected = values[key];
+        ASSERT_EQ(Values(t, key), expected) << key;
+        ASSERT_EQ(t.count(key), expected.size()) << key;
+        const auto it = t.find(key);
+        ASSERT_EQ(it == t.end(), expected.empty()) << key;
+        if (it != t.end())
+        {
+            ASSERT_EQ(it->second, expected.front()) << key;
+        }
+    }
+}
+
+std::vector<std::string> PrefixedKeys(const char* prefix, int n)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i)
+    {
+        out.push_back(std::string(prefix).append(std::to_string(i)));
+    }
+    return out;
+}
+
+// The lookup index of the large string tables, on from 1543 buckets, must not change anything a
+// caller sees. One script for a map and a multimap, each step checked against the model.
+template <class Table> void RunAcrossTheLookupIndex()
+{
+    constexpr bool kMulti = std::is_same_v<Table, String2IntMultiMap>;
+    // Many of these share the table's own hash ("SRR1.12" and "SRR1.07").
+    const std::vector<std::string> names = PrefixedKeys("SRR1.", 2000);
+
+    // 769 entries in 769 buckets (in the multimap the first 169 keys twice), then one more access
+    // of a present key: 1543 buckets, and the index is built from the chains.
+    Table t;
+    StringModel model;
+    for (size_t i = 0; i < 769; ++i)
+    {
+        Add(t, model, names[kMulti && i >= 600 ? i - 600 : i], static_cast<int>(i));
+    }
+    ASSERT_EQ(t.bucket_count(), 769u);
+    Add(t, model, names[5], -5);
+    ASSERT_EQ(t.bucket_count(), 1543u);
+    {
+        SCOPED_TRACE("crossing to 1543 buckets");
+        ExpectLikeModel(t, model, names);
+    }
+    for (size_t i = 0; i < 300; ++i)
+    {
+        Add(t, model, names[i], 1000);
+    }
+
+    // Erasing first entries, second entries and whole keys, then adding to some keys again.
+    for (size_t i = 0; i < 800; ++i)
+    {
+        if (i % 4 == 0)
+        {
+            if (auto it = t.find(names[i]); it != t.end())
+            {
+                t.erase(it);
+                model.EraseFirst(names[i]);
+            }
+        }
+        else if (i % 4 == 1)
+        {
+            if (auto [first, last] = t.equal_range(names[i]); first != last && ++first != last)
+            {
+                t.erase(first);
+                model.EraseFirst(names[i], 1);
+            }
+        }
+        else if (i % 4 == 2)
+        {
+            t.erase(names[i]);
+            model.Erase(names[i]);
+        }
+    }
+    for (size_t i = 0; i < 800; i += 8)
+    {
+        Add(t, model, names[i], 2000);
+    }
+    {
+        SCOPED_TRACE("erasing and adding again");
+        ExpectLikeModel(t, model, names);
+    }
+
+    // Copies into a fresh table, a table of fewer buckets and one of as many, then changed.
+    {
+        SCOPED_TRACE("copies");
+        const Table copy(t);
+        ExpectLikeModel(copy, model, names);
+        Table fewer = Filled<Table>(PrefixedKeys("x", 400));
+        ASSERT_EQ(fewer.bucket_count(), 769u);
+        fewer = t;
+        ExpectLikeModel(fewer, model, names);
+        Table asMany = Filled<Table>(PrefixedKeys("y", 800));
+        ASSERT_EQ(asMany.bucket_count(), 1543u);
+        asMany = t;
+        StringModel asManyModel = model;
+        for (size_t i = 0; i < 2000; i += 3)
+        {
+            Add(asMany, asManyModel, names[i], 3000);
+        }
+        ExpectLikeModel(asMany, asManyModel, names);
+        StringModel fewerModel = model;
+        for (size_t i = 0; i < 2000; i += 2)
+        {
+            for (auto [copied, copiedModel] :
+                 {std::pair(&fewer, &fewerModel), {&asMany, &asManyModel}})
+            {
+                // Every fourth key loses all its entries, one by one from the first, and is
+                // added again; the others lose their first entry.
+                for (auto it = copied->find(names[i]); it != copied->end();
+                     it = i % 4 == 0 ? copied->find(names[i]) : copied->end())
+                {
+                    copied->erase(it);
+                    copiedModel->EraseFirst(names[i]);
+                }
+                if (i % 4 == 0)
+                {
+                    Add(*copied, *copiedModel, names[i], 7000);
+                }
+            }
+        }
+        ExpectLikeModel(fewer, fewerModel, names);
+        ExpectLikeModel(asMany, asManyModel, names);
+        ExpectLikeModel(t, model, names);
+    }
+
+    // A small table assigned over a large one has its 389 buckets and no index; growing past 769
+    // switches the index on again. Swapping and moving hand the chains over with the index.
+    const std::vector<std::string> z = PrefixedKeys("z", 300);
+    const Table smallSource = Filled<Table>(z);
+    StringModel smallModel;
+    for (const std::string& k : z)
+    {
+        AddToModel<Table>(smallModel, k, 0);
+    }
+    Table small(t);
+    small = smallSource;
+    {
+        SCOPED_TRACE("small over large");
+        ExpectLikeModel(small, smallModel, z);
+        for (size_t i = 0; i < 1200; ++i)
+        {
+            Add(small, smallModel, names[i], static_cast<int>(i));
+        }
+        ASSERT_EQ(small.bucket_count(), 1543u);
+        ExpectLikeModel(small, smallModel, names);
+    }
+    {
+        SCOPED_TRACE("swap and move");
+        Table plain = smallSource;
+        StringModel plainModel;
+        for (const std::string& k : z)
+        {
+            AddToModel<Table>(plainModel, k, 0);
+        }
+        swap(t, plain);
+        ExpectLikeModel(t, plainModel, z);
+        ExpectLikeModel(plain, model, names);
+        Add(plain, model, names[1], 4000);
+        Add(t, plainModel, names[1], 4000);
+        swap(t, plain);
+        ExpectLikeModel(t, model, names);
+        ExpectLikeModel(plain, plainModel, names);
+        Table moved(std::move(t));
+        ExpectLikeModel(moved, model, names);
+        EXPECT_TRUE(t.empty());
+        EXPECT_EQ(t.bucket_count(), 193u);
+        EXPECT_EQ(t.find(names[1]), t.end());
+        t = std::move(moved);
+        ExpectLikeModel(t, model, names);
+    }
+
+    // Cleared and refilled, and erased down to a few entries: 1543 buckets and the index stay.
+    {
+        SCOPED_TRACE("clear and erase");
+        t.clear();
+        model.Clear();
+        EXPECT_EQ(t.find(names[1]), t.end());
+        for (size_t i = 0; i < 400; ++i)
+        {
+            Add(t, model, names[i], 5000);
+            Add(t, model, names[i / 2], 6000);
+        }
+        ExpectLikeModel(t, model, names);
+        for (size_t i = 3; i < 2000; ++i)
+        {
+            t.erase(names[i]);
+            model.Erase(names[i]);
+        }
+        ExpectLikeModel(t, model, names);
+    }
+
+    // Room asked for ahead: an empty table of 1543 buckets, then a larger one with its entries.
+    {
+        SCOPED_TRACE("room ahead");
+        Table r;
+        StringModel roomModel;
+        r.resize(1000);
+        roomModel.Grow(1000);
+        for (size_t i = 0; i < 500; ++i)
+        {
+            Add(r, roomModel, names[i * 3], static_cast<int>(i));
+            Add(r, roomModel, names[i], static_cast<int>(i));
+        }
+        ExpectLikeModel(r, roomModel, names);
+        r.resize(3000);
+        roomModel.Grow(3000);
+        ExpectLikeModel(r, roomModel, names);
+    }
 }
 
 } // namespace
@@ -424,6 +700,141 @@ TEST(HashContainers, StringSetGrowsWhenAPresentKeyIsInserted)
     EXPECT_NE(after, before);
     EXPECT_EQ(std::set<std::string>(after.begin(), after.end()),
               std::set<std::string>(before.begin(), before.end()));
+}
+
+// Every kind of insertion checks for growth first, also of a present key; nothing else grows.
+// Each row fills a table to 193 entries, does one thing to it, and gives its bucket count and size.
+TEST(HashContainers, OnlyInsertionsGrowAFullTable)
+{
+    const std::vector<std::string> names = NameKeys(193);
+    std::vector<int> ints(193);
+    std::iota(ints.begin(), ints.end(), 0);
+    using Result = std::pair<size_t, size_t>;
+    struct Row
+    {
+        const char* name;
+        std::function<Result()> run;
+        size_t buckets;
+        size_t size;
+    };
+    const Row rows[] = {
+        {"set insert of a present key",
+         [&] {
+             auto t = Filled<IntSet>(ints);
+             EXPECT_FALSE(t.insert(5).second);
+             return Result(t.bucket_count(), t.size());
+         },
+         389, 193},
+        {"set emplace and range insert of present keys",
+         [&] {
+             auto t = Filled<StringSet>(names);
+             auto u = t;
+             t.emplace("r1");
+             u.insert(names.begin(), names.begin() + 1);
+             EXPECT_EQ(u.bucket_count(), 389u);
+             return Result(t.bucket_count(), t.size());
+         },
+         389, 193},
+        {"index operator read of a present key",
+         [&] {
+             auto t = Filled<Int2StringMap>(ints);
+             EXPECT_EQ(t[7], "");
+             return Result(t.bucket_count(), t.size());
+         },
+         389, 193},
+        {"map insert of a present pair",
+         [&] {
+             auto t = Filled<String2IntMap>(names);
+             EXPECT_FALSE(t.insert({"r1", 5}).second);
+             EXPECT_EQ(t.find("r1")->second, 0);
+             return Result(t.bucket_count(), t.size());
+         },
+         389, 193},
+        {"map try_emplace and emplace of a present key",
+         [&] {
+             auto t = Filled<String2IntMap>(names);
+             auto u = t;
+             EXPECT_FALSE(t.try_emplace("r1", 5).second);
+             EXPECT_FALSE(u.emplace("r1", 5).second);
+             EXPECT_EQ(u.bucket_count(), 389u);
+             return Result(t.bucket_count(), t.size());
+         },
+         389, 193},
+        {"map insert of a present pair through std::inserter",
+         [&] {
+             auto t = Filled<Int2IntMap>(ints);
+             const std::vector<std::pair<const int, int>> one = {{7, 2}};
+             std::copy(one.begin(), one.end(), std::inserter(t, t.end()));
+             return Result(t.bucket_count(), t.size());
+         },
+         389, 193},
+        {"multimap insert of a present key",
+         [&] {
+             auto t = Filled<String2IntMultiMap>(names);
+             t.insert("r1", 2);
+             return Result(t.bucket_count(), t.size());
+         },
+         389, 194},
+        {"multimap emplace of a present key",
+         [&] {
+             auto t = Filled<Int2IntMultiMap>(ints);
+             t.emplace(7, 2);
+             return Result(t.bucket_count(), t.size());
+         },
+         389, 194},
+        {"lookups, iteration and copies",
+         [&] {
+             const auto t = Filled<String2IntMultiMap>(names);
+             EXPECT_NE(t.find("r1"), t.end());
+             EXPECT_EQ(t.find("zz"), t.end());
+             EXPECT_EQ(t.count("r1"), 1u);
+             EXPECT_TRUE(t.contains("r2"));
+             EXPECT_EQ(Values(t, "r3"), std::vector<int>{0});
+             EXPECT_EQ(Entries(t).size(), 193u);
+             auto copy = t;
+             copy = t;
+             EXPECT_EQ(copy.bucket_count(), 193u);
+             return Result(t.bucket_count(), t.size());
+         },
+         193, 193},
+        {"erase of a missing key and clear",
+         [&] {
+             auto t = Filled<StringSet>(names);
+             EXPECT_EQ(t.erase("zz"), 0u);
+             auto u = t;
+             u.clear();
+             EXPECT_EQ(u.bucket_count(), 193u);
+             return Result(t.bucket_count(), t.size());
+         },
+         193, 193},
+        {"erase, then a new key: 193 entries fit 193 buckets",
+         [&] {
+             auto t = Filled<String2IntMap>(names);
+             t.erase(t.find("r5"));
+             t["new"] = 1;
+             return Result(t.bucket_count(), t.size());
+         },
+         193, 193},
+        {"room for 193 entries",
+         [&] {
+             auto t = Filled<IntSet>(ints);
+             t.resize(193);
+             return Result(t.bucket_count(), t.size());
+         },
+         193, 193},
+        {"room for 194 entries",
+         [&] {
+             auto t = Filled<IntSet>(ints);
+             t.resize(194);
+             return Result(t.bucket_count(), t.size());
+         },
+         389, 193},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.run(), Result(row.buckets, row.size));
+    }
 }
 
 TEST(HashContainers, MultimapKeepsTheFirstValueFirst)
@@ -721,6 +1132,18 @@ TEST(HashContainers, StringTablesTakeViewsWithoutCopies)
     set.insert(std::string("a\0b", 3));
     EXPECT_EQ(set.count("a"), 0u);
     EXPECT_EQ(set.count(std::string_view("a\0b", 3)), 1u);
+    // "a\0AB" and "a\0C8" share a hash and agree up to the NUL, yet are two keys.
+    const std::string ab("a\0AB", 4);
+    const std::string c8("a\0C8", 4);
+    ASSERT_EQ(BasicStringHashF()(ab), BasicStringHashF()(c8));
+    EXPECT_TRUE(eqStr()(ab, std::string("a\0AB", 4)));
+    EXPECT_FALSE(eqStr()(ab, c8));
+    EXPECT_FALSE(eqStr()("", std::string(1, '\0')));
+    EXPECT_FALSE(eqStr()("ab", "abc"));
+    EXPECT_TRUE(set.insert(ab).second);
+    EXPECT_TRUE(set.insert(c8).second);
+    EXPECT_FALSE(set.insert(c8).second);
+    EXPECT_EQ(set.size(), 3u);
 
     std::string moved(40, 'q');
     const char* data = moved.data();
@@ -864,6 +1287,18 @@ TEST(HashContainers, LargeStringTablesFindEveryName)
     for (const std::string& name : names)
     {
         ASSERT_EQ(Values(multiCopy, name), Values(multi, name)) << name;
+    }
+}
+
+TEST(HashContainers, LookupIndexChangesNoResult)
+{
+    {
+        SCOPED_TRACE("String2IntMap");
+        RunAcrossTheLookupIndex<String2IntMap>();
+    }
+    {
+        SCOPED_TRACE("String2IntMultiMap");
+        RunAcrossTheLookupIndex<String2IntMultiMap>();
     }
 }
 
