@@ -1,5 +1,6 @@
 // Tests of quality records, the sequence and quality collections and their statistics.
 #include "foundation/Sequence.h"
+#include "foundation/tests/SequenceFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,6 @@
 #include <vector>
 
 namespace {
-
-Sequence Make(const std::string& bases, const std::string& name = "", const std::string& desc = "")
-{
-    Sequence s;
-    s.mBases.assign(bases.begin(), bases.end());
-    s.mName = name;
-    s.mDescription = desc;
-    return s;
-}
-
-std::string Bases(const Sequence& s)
-{
-    return std::string(s.mBases.begin(), s.mBases.end());
-}
 
 SequenceQuality MakeQuality(const std::vector<int>& values, const std::string& name = "",
                             const std::string& desc = "")

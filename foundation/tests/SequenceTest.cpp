@@ -1,6 +1,8 @@
 // Tests of the sequence record: coordinate maps, editing, base tests, searches and printing.
 #include "foundation/Sequence.h"
 
+#include "foundation/tests/SequenceFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <limits.h>
@@ -13,20 +15,6 @@
 #include <vector>
 
 namespace {
-
-Sequence Make(const std::string& bases, const std::string& name = "", const std::string& desc = "")
-{
-    Sequence s;
-    s.mBases.assign(bases.begin(), bases.end());
-    s.mName = name;
-    s.mDescription = desc;
-    return s;
-}
-
-std::string Bases(const Sequence& s)
-{
-    return std::string(s.mBases.begin(), s.mBases.end());
-}
 
 struct ConversionCase
 {
