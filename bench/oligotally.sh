@@ -98,7 +98,7 @@ for input in $inputs; do
         kmcRuns=1
         jfRuns=1
     fi
-    read -r readT readM < <(best "$repeat" "$floor" read <"$data/$input")
+    read -r readT readM < <(best "$repeat" sh -c "'$floor' read <'$data/$input'")
     for k in 21 31; do
         slots=$(tableSize "$input" "$k")
         read -r ourT ourM < <(best "$repeat" sh -c "'$counter' $k $slots 0 0 0 <'$data/$input'")
