@@ -470,7 +470,7 @@ void expectCase(const Case& row)
     EXPECT_EQ(result.status, row.status);
 }
 
-TEST(OligoTallyProgram, CountsAndReportsAsSpecifiedCases)
+TEST(OligoTallyProgram, CountsAndReportsCases)
 {
     for (const Case& row : counterCases())
     {

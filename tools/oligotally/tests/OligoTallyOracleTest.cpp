@@ -168,8 +168,7 @@ uint32_t primeAtLeast(uint32_t n)
     return n;
 }
 
-// The table exactly as described, word by word with plain remainders, and its report with the
-// seconds as '#'.
+// The table word by word with plain remainders, and its report with the seconds as '#'.
 RunResult straightTable(const std::string& text, int k, uint32_t size, uint16_t slices,
                         uint16_t slice, uint16_t mincount)
 {
