@@ -69,16 +69,13 @@ int64_t secondsSinceBegin()
     return (static_cast<int64_t>(clock()) - begin) / 1000000;
 }
 
-// Output through one large buffer; write errors are remembered for the caller.
+// Output through one large buffer; write errors are remembered for the caller. The buffer is
+// static storage, so a report can always be written, even when memory is exhausted.
 class ReportWriter
 {
   public:
-    ReportWriter() : mBuffer(static_cast<char*>(malloc(kCapacity))), mUsed(0), mFailed(false) {}
-    ~ReportWriter()
-    {
-        flush();
-        free(mBuffer);
-    }
+    ReportWriter() : mUsed(0), mFailed(false) {}
+    ~ReportWriter() { flush(); }
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
 
@@ -105,10 +102,12 @@ class ReportWriter
 
   private:
     static constexpr size_t kCapacity = 1u << 20;
-    char* mBuffer;
+    static char mBuffer[kCapacity];
     size_t mUsed;
     bool mFailed;
 };
+
+char ReportWriter::mBuffer[ReportWriter::kCapacity];
 
 // Decimal digits of value at out, right-aligned in at least `width` columns; returns the length.
 size_t putNumber(char* out, uint32_t value, size_t width)
