@@ -23,20 +23,6 @@ SequenceQuality MakeQuality(const std::vector<int>& values, const std::string& n
     return q;
 }
 
-// Keeps the text and, for every flush that reaches it, the text written up to then.
-class FlushRecorder : public std::stringbuf
-{
-  public:
-    std::vector<std::string> mFlushedAt;
-
-  protected:
-    int sync() override
-    {
-        mFlushedAt.push_back(str());
-        return std::stringbuf::sync();
-    }
-};
-
 SequenceVector WithLengths(const std::vector<int>& lengths)
 {
     SequenceVector v;

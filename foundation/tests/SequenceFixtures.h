@@ -3,7 +3,9 @@
 
 #include "foundation/Sequence.h"
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 inline Sequence Make(const std::string& bases, const std::string& name = "",
                      const std::string& desc = "")
@@ -19,3 +21,17 @@ inline std::string Bases(const Sequence& s)
 {
     return std::string(s.mBases.begin(), s.mBases.end());
 }
+
+// Keeps the text and, for every flush that reaches it, the text written up to then.
+class FlushRecorder : public std::stringbuf
+{
+  public:
+    std::vector<std::string> mFlushedAt;
+
+  protected:
+    int sync() override
+    {
+        mFlushedAt.push_back(str());
+        return std::stringbuf::sync();
+    }
+};

@@ -552,20 +552,6 @@ TEST(SequenceSearch, FindEndOfTag)
     }
 }
 
-// Keeps the text and, for every flush that reaches it, the text written up to then.
-class FlushRecorder : public std::stringbuf
-{
-  public:
-    std::vector<std::string> mFlushedAt;
-
-  protected:
-    int sync() override
-    {
-        mFlushedAt.push_back(str());
-        return std::stringbuf::sync();
-    }
-};
-
 TEST(SequencePrinting, PrintAndPrintSeq)
 {
     const Sequence s = Make("AC*", "r1", "d");
