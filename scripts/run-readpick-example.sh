@@ -15,6 +15,7 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 cd "$root/examples/readpick"
 echo "== velmor-readpick -o $out/ -i reads.lst bin1 bin2"
+echo "   (without -b the program reports its empty bin-list name, then takes the free arguments)"
 "$readpick" -o "$out/" -i reads.lst bin1 bin2
 for file in "$out"/bin1_out.fa "$out"/bin1_out.fa.qual "$out"/bin2_out.fa "$out"/bin2_out.fa.qual; do
     echo "== $file"
