@@ -15,6 +15,19 @@
 
 namespace {
 
+// Appends from to the end of to; from may be to itself, whose values are then repeated once.
+template <typename T> void AppendValues(std::vector<T>& to, const std::vector<T>& from)
+{
+    if (&from == &to)
+    {
+        const size_t length = to.size();
+        to.resize(2 * length);
+        std::copy_n(to.begin(), length, to.begin() + static_cast<ptrdiff_t>(length));
+        return;
+    }
+    to.insert(to.end(), from.begin(), from.end());
+}
+
 bool IsPad(char c)
 {
     return c == '*' || c == '-';
@@ -193,14 +206,7 @@ void Sequence::ConcatenateStringSafe(const std::string& text)
 
 void Sequence::Concatenate(const Sequence& other)
 {
-    if (&other == this)
-    {
-        const size_t length = mBases.size();
-        mBases.resize(2 * length);
-        std::copy_n(mBases.begin(), length, mBases.begin() + static_cast<ptrdiff_t>(length));
-        return;
-    }
-    mBases.insert(mBases.end(), other.mBases.begin(), other.mBases.end());
+    AppendValues(mBases, other.mBases);
 }
 
 void Sequence::GetSubSequence(Sequence& out, int start, int end) const
@@ -470,14 +476,7 @@ void Sequence::PrintSeq(std::ostream& out) const
 
 void SequenceQuality::Concatenate(const SequenceQuality& other)
 {
-    if (&other == this)
-    {
-        const size_t length = mValues.size();
-        mValues.resize(2 * length);
-        std::copy_n(mValues.begin(), length, mValues.begin() + static_cast<ptrdiff_t>(length));
-        return;
-    }
-    mValues.insert(mValues.end(), other.mValues.begin(), other.mValues.end());
+    AppendValues(mValues, other.mValues);
 }
 
 void SequenceQuality::Reverse()
