@@ -96,7 +96,7 @@ class Contig : public Sequence
     void GetTemplateInfo(std::vector<TemplateInfo>& out);
     void PrintTemplateInfo(std::ostream& out);
 
-    // Template profiles and mate queries (AceFileTemplates.cpp).
+    // Template profiles and mate queries (AceFileProfiles.cpp).
     void BuildTemplateStartEnd(std::vector<TemplateInfo>& templates, Int2IntMap& starts,
                                Int2IntMap& ends);
     void BuildBadTemplateStartEnd(std::vector<TemplateInfo>& templates, Int2IntMap& starts,
@@ -255,7 +255,7 @@ class AceFile
     void CalcAverageCoverage();
     void CalcAverageCoverageTrimmed();
 
-    // Templates shared between contigs (AceFileTemplates.cpp).
+    // Templates shared between contigs (AceFileProfiles.cpp).
     void GetContigsSharingTemplates(int contigIndex, std::vector<int>& out);
     void FindTemplatesBetween(Contig& a, Contig& b, std::vector<TemplateInfo>& out);
     void FindTemplatesBetween(int a, int b, std::vector<TemplateInfo>& out);
