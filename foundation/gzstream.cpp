@@ -2,6 +2,7 @@
 #include "gzstream.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -76,6 +77,8 @@ gzstreambuf* gzstreambuf::open(const char* name, int mode)
     {
         return nullptr;
     }
+    mName = name;
+    mReadFailed = false;
     // A reopened buffer starts empty: nothing of the previous file is delivered or written.
     setg(mBuffer + kPutBack, mBuffer + kPutBack, mBuffer + kPutBack);
     if (Has(mode, std::ios::out))
@@ -123,15 +126,46 @@ int gzstreambuf::underflow()
     }
     // The kept characters may overlap their new place when the last refill was short.
     memmove(mBuffer + (kPutBack - keep), gptr() - keep, static_cast<size_t>(keep));
+    if (mReadFailed)
+    {
+        return traits_type::eof();
+    }
     int num = gzread(mFile, mBuffer + kPutBack, kRefill);
     if (num <= 0)
     {
+        // zlib hands out what it decompressed before a fault and tells of the fault only then.
+        int error = Z_OK;
+        gzerror(mFile, &error);
+        if (num < 0 || error != Z_OK)
+        {
+            ReportReadError();
+        }
         // The put-back characters now sit before index 4; keep them reachable.
         setg(mBuffer + (kPutBack - keep), mBuffer + kPutBack, mBuffer + kPutBack);
         return traits_type::eof();
     }
     setg(mBuffer + (kPutBack - keep), mBuffer + kPutBack, mBuffer + kPutBack + num);
     return traits_type::to_int_type(*gptr());
+}
+
+void gzstreambuf::ReportReadError()
+{
+    mReadFailed = true;
+    int error = Z_OK;
+    const char* message = gzerror(mFile, &error);
+    // zlib puts the name it was given in front of its message; the line names the file once.
+    const size_t nameLength = mName.size();
+    if (strncmp(message, mName.c_str(), nameLength) == 0 &&
+        strncmp(message + nameLength, ": ", 2) == 0)
+    {
+        message += nameLength + 2;
+    }
+    fflush(stdout);
+    fprintf(stderr, "ERROR: reading %s failed: %s\n", mName.c_str(), message);
+    if (mStream != nullptr)
+    {
+        mStream->setstate(std::ios::badbit);
+    }
 }
 
 int gzstreambuf::flush_buffer()
@@ -186,11 +220,13 @@ int gzstreambuf::sync()
 gzstreambase::gzstreambase()
 {
     init(&mStreamBuf);
+    mStreamBuf.bind(this);
 }
 
 gzstreambase::gzstreambase(const char* name, int mode)
 {
     init(&mStreamBuf);
+    mStreamBuf.bind(this);
     open(name, mode);
 }
 

@@ -5,10 +5,15 @@
 
 #include <istream>
 #include <streambuf>
+#include <string>
 
 // A stream buffer owning one zlib file handle and a 303-character transfer buffer. Reading
 // refills up to 299 characters per gzread behind a put-back area of 4; writing flushes at most
 // 303 characters per gzwrite. The buffer cannot seek.
+//
+// A read error (a corrupt gzip member, a truncated file, a failing device) is not the end of the
+// file: the buffer writes one line on standard error naming the file and zlib's message, sets
+// badbit on the stream it is bound to, and delivers nothing more of that file.
 class gzstreambuf : public std::streambuf
 {
   public:
@@ -31,6 +36,12 @@ class gzstreambuf : public std::streambuf
     // gzclose succeeded, else null; the buffer counts as closed either way.
     gzstreambuf* close();
 
+    // True once a read of the open file failed (see above); cleared by the next open.
+    bool read_failed() const { return mReadFailed; }
+
+    // The stream whose state a read error marks bad; set by gzstreambase.
+    void bind(std::ios* stream) { mStream = stream; }
+
   protected:
     int overflow(int c) override;
     int underflow() override;
@@ -39,20 +50,28 @@ class gzstreambuf : public std::streambuf
   private:
     int flush_buffer();
 
+    void ReportReadError();
+
     gzFile mFile = nullptr;
     char mBuffer[303];
     char mOpened = 0;
     int mMode = 0;
+    bool mReadFailed = false;
+    std::string mName;           // the name the open file was opened by, for the error line
+    std::ios* mStream = nullptr; // the stream bound to this buffer, if any
 };
 
-// The stream state bound to one gzstreambuf. A failed open or close adds badbit; no bit is
-// ever cleared here, so a stream that once failed to open stays bad.
+// The stream state bound to one gzstreambuf. A failed open or close, and a read error, add
+// badbit; no bit is ever cleared here, so a stream that once failed to open stays bad.
 class gzstreambase : virtual public std::ios
 {
   public:
     gzstreambase();
     gzstreambase(const char* name, int mode);
     virtual ~gzstreambase();
+    // The buffer keeps a pointer to this stream: neither is copied.
+    gzstreambase(const gzstreambase&) = delete;
+    gzstreambase& operator=(const gzstreambase&) = delete;
 
     void open(const char* name, int mode);
     // Does nothing when no file is open.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <ostream>
@@ -402,4 +403,73 @@ TEST_F(GzStreamTest, ReadingBufferRefusesOutput)
     EXPECT_EQ(buf.sputc('z'), EOF);
     EXPECT_EQ(buf.pubsync(), 0);
     EXPECT_EQ(buf.sgetc(), 'a');
+}
+
+TEST_F(GzStreamTest, ReadErrorsMakeTheStreamBadWithOneLineOnStandardError)
+{
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+    {
+        text += std::to_string(i * 7919 % 100003) + " line\n";
+    }
+    const std::string good = WriteGzip("good.gz", text);
+    std::string bytes = mTemp.Read("good.gz");
+    ASSERT_GT(bytes.size(), 20000u);
+    const std::string truncated = WritePlain("truncated.gz", bytes.substr(0, bytes.size() / 2));
+    for (size_t i = 5000; i < 5008; ++i)
+    {
+        bytes[i] = '\xff';
+    }
+    const std::string corrupt = WritePlain("corrupt.gz", bytes);
+    const std::string directory = Path("dir");
+    ASSERT_TRUE(std::filesystem::create_directory(directory));
+
+    struct Row
+    {
+        std::string path;
+        const char* message; // nullptr: no error; "": any message of zlib's
+    };
+    const Row rows[] = {
+        {good, nullptr},
+        {truncated, "unexpected end of file"},
+        {corrupt, ""},
+        {directory, "Is a directory"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.path);
+        igzstream in;
+        in.open(row.path.c_str(), std::ios::in);
+        ASSERT_TRUE(in.good());
+        testing::internal::CaptureStderr();
+        std::string delivered;
+        for (const std::string& line : Lines(in))
+        {
+            delivered += line + "\n";
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (row.message == nullptr)
+        {
+            EXPECT_FALSE(in.bad());
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(delivered, text + "\n");
+            continue;
+        }
+        EXPECT_TRUE(in.bad());
+        EXPECT_TRUE(in.rdbuf()->read_failed());
+        const std::string head = "ERROR: reading " + row.path + " failed: ";
+        ASSERT_EQ(err.substr(0, head.size()), head);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+        EXPECT_GT(err.size(), head.size() + 1);
+        if (*row.message != '\0')
+        {
+            EXPECT_EQ(err, head + row.message + "\n");
+        }
+        // What was decompressed before the fault is delivered, and nothing more.
+        EXPECT_LT(delivered.size(), text.size());
+        EXPECT_EQ(text.compare(0, delivered.size() - 1, delivered, 0, delivered.size() - 1), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(in.get(), EOF);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
 }
