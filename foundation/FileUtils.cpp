@@ -10,6 +10,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -44,26 +45,60 @@ bool IsListWhiteSpace(char c)
 
 } // namespace
 
-void ReadFOF(const std::string& name, std::vector<std::string>& out)
+bool OpenForLines(const std::string& name, std::ifstream& in)
 {
-    std::ifstream in(name);
+    in.open(name);
     if (!in.is_open())
     {
-        std::cout << "ERROR: Could not open " << name << '\n';
-        return;
+        return false;
     }
-    ForEachLine(in, [&](std::string& line) {
+    // A directory opens, and its first read fails: it is a name that cannot be read as a file.
+    struct stat status;
+    if (stat(name.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    {
+        in.close();
+        return false;
+    }
+    return true;
+}
+
+void ReportReadFailure(const std::string& name, int error)
+{
+    std::cout.flush();
+    fflush(stdout);
+    fprintf(stderr, "ERROR: reading %s failed: %s\n", name.c_str(),
+            error != 0 ? strerror(error) : "read error");
+}
+
+void ReportLineTooLong(const std::string& name)
+{
+    std::cout.flush();
+    fflush(stdout);
+    fprintf(stderr, "ERROR: reading %s stopped at a line longer than %d characters\n", name.c_str(),
+            kReadBufSize - 1);
+}
+
+bool ReadFOF(const std::string& name, std::vector<std::string>& out)
+{
+    std::ifstream in;
+    if (!OpenForLines(name, in))
+    {
+        std::cout << "ERROR: Could not open " << name << '\n';
+        return false;
+    }
+    const LinesEnd end = ReadLines(in, name, [&](std::string& line) {
         line.erase(std::remove_if(line.begin(), line.end(), IsListWhiteSpace), line.end());
         if (!line.empty())
         {
             out.push_back(line);
         }
     });
+    return end == LinesEnd::Whole;
 }
 
-void ReadFOF(const char* name, std::vector<std::string>& out)
+bool ReadFOF(const char* name, std::vector<std::string>& out)
 {
-    ReadFOF(std::string(name), out);
+    return ReadFOF(std::string(name), out);
 }
 
 void WriteFOF(const std::string& name, const std::vector<std::string>& entries)

@@ -1,7 +1,10 @@
 // Lists of file names, and small utilities about files by name.
 #pragma once
 
+#include "foundation/CLibraryAdditions.h"
 #include "foundation/gzstream.h"
+
+#include <errno.h>
 
 #include <fstream>
 #include <string>
@@ -10,10 +13,65 @@
 // Appends the entries of the list of file names name to out (out is never cleared): every space,
 // tab and newline is removed from each line wherever it stands (a carriage return stays) and the
 // lines left empty are skipped; order and duplicates are kept. The lines are read under the
-// line-loop rule through readbuf. A list that cannot be opened is reported on standard output as
-// "ERROR: Could not open " and name, and adds nothing.
-void ReadFOF(const std::string& name, std::vector<std::string>& out);
-void ReadFOF(const char* name, std::vector<std::string>& out);
+// line-loop rule through readbuf. A list that cannot be opened (a directory included) is reported
+// on standard output as "ERROR: Could not open " and name, and adds nothing. A read error and a
+// line longer than the line buffer are reported on standard error (see ReadLines); the entries
+// read before them stay in out. True when the whole list was read.
+bool ReadFOF(const std::string& name, std::vector<std::string>& out);
+bool ReadFOF(const char* name, std::vector<std::string>& out);
+
+// How the reading of a text file ended.
+enum class LinesEnd
+{
+    Whole,      // the end of the file was reached
+    ReadFailed, // a read failed; the line it cut short was not passed on
+    LineTooLong // a line longer than the line buffer ended the reading after its first part
+};
+
+// Opens name for reading line by line; false when it cannot be opened, also when it is a
+// directory.
+bool OpenForLines(const std::string& name, std::ifstream& in);
+
+// Writes "ERROR: reading ", name, " failed: " and the system's reason for error on standard error.
+void ReportReadFailure(const std::string& name, int error);
+
+// Writes "ERROR: reading ", name, " stopped at a line longer than 299999 characters" on standard
+// error.
+void ReportLineTooLong(const std::string& name);
+
+// Reads the opened file name line by line under the line-loop rule, as ForEachLine does, except
+// that a read error is not the end of the file: the line it cut short is not passed on, and the
+// error is reported with ReportReadFailure. A line longer than the line buffer ends the reading
+// after its first part has been passed on, as it does for ForEachLine, and is reported with
+// ReportLineTooLong.
+template <typename Process>
+LinesEnd ReadLines(std::istream& in, const std::string& name, Process&& process)
+{
+    std::string line;
+    for (;;)
+    {
+        errno = 0;
+        GetLine(in, line);
+        const int error = errno;
+        if (in.bad())
+        {
+            ReportReadFailure(name, error);
+            return LinesEnd::ReadFailed;
+        }
+        const bool ended = LineReadEnded(in);
+        process(line);
+        if (ended)
+        {
+            // A read that fails without meeting the end of input stopped at an overlong line.
+            if (!in.eof())
+            {
+                ReportLineTooLong(name);
+                return LinesEnd::LineTooLong;
+            }
+            return LinesEnd::Whole;
+        }
+    }
+}
 
 // Writes entries to the file name, each unchanged and followed by a newline, creating it with
 // mode 0664 less the umask or truncating it. Reports nothing: when the file cannot be created,

@@ -43,9 +43,17 @@ TEST(ReadFOF, StripsWhiteSpaceAndSkipsEmptyLines)
         const std::string path = dir.Write("list.fof", row.text);
         Names out;
         testing::internal::CaptureStdout();
-        ReadFOF(path, out);
+        testing::internal::CaptureStderr();
+        const bool whole = ReadFOF(path, out);
+        const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(out, row.entries);
+        // Only the overlong line is a failure, told on standard error.
+        const bool overlong = row.text.size() > kReadBufSize;
+        EXPECT_EQ(whole, !overlong);
+        EXPECT_EQ(err, overlong ? "ERROR: reading " + path +
+                                      " stopped at a line longer than 299999 characters\n"
+                                : "");
     }
 }
 
@@ -66,6 +74,8 @@ TEST(ReadFOF, ListThatCannotBeOpenedIsReportedAndAddsNothing)
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const std::string missing = dir.Path("missing.fof");
+    const std::string folder = dir.Path("folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0775), 0);
     struct Row
     {
         std::string name;
@@ -74,13 +84,16 @@ TEST(ReadFOF, ListThatCannotBeOpenedIsReportedAndAddsNothing)
     const Row rows[] = {
         {missing, "ERROR: Could not open " + missing + "\n"},
         {"", "ERROR: Could not open \n"},
+        {folder, "ERROR: Could not open " + folder + "\n"},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
         Names out = {"kept"};
         testing::internal::CaptureStdout();
-        ReadFOF(row.name, out);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(ReadFOF(row.name, out));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), row.message);
         EXPECT_EQ(out, Names{"kept"});
     }
