@@ -1,0 +1,411 @@
+// The ACE reader: the section search, the parsers of the AS, CO, BQ, AF, BS and RD sections and
+// the read-name indexes of an assembly.
+#include "assembly/AceFile.h"
+
+#include "foundation/CLibraryAdditions.h"
+#include "foundation/ParseUtils.h"
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The most consensus bases reserved ahead from a CO count; longer consensus lines still grow the
+// list, a wrong count only costs this much.
+constexpr int kMaxReserve = 1 << 26;
+
+// The report of a line that mentions a section keyword without carrying it.
+void ReportStrayKeyword(const std::string& keyword, const std::string& line)
+{
+    std::cerr << "Find Token How did we get here? "
+              << "\n"
+              << "feature=" << keyword << "idx=" << static_cast<int>(line.find(keyword))
+              << " linesize=" << line.size() << " templine=" << line << "\n";
+}
+
+// How the search for the base segments ended.
+enum class SegmentSearch
+{
+    Found,      // line carries "BS" (or the current line mentions it)
+    NoSegments, // line carries "RD": the contig has no BS lines
+    Failed,     // the input ended, or a line mentions "BS" without carrying it (reported)
+};
+
+// The search for "BS" of one contig pass. It is the section search with one difference: files of
+// some assemblers have no BS lines at all, and a line that carries "RD" before any line that
+// mentions "BS" ends the search there, so that the search does not run on into the reads of later
+// contigs. A line that carries both keywords is a BS line.
+SegmentSearch FindBaseSegments(std::istream& in, std::string& line)
+{
+    const auto readLine = [](std::string& l) {
+        return ContainsWSPadded(l, "RD") && !ContainsWSPadded(l, "BS");
+    };
+    if (Contains(line, "BS"))
+    {
+        return SegmentSearch::Found;
+    }
+    if (readLine(line))
+    {
+        return SegmentSearch::NoSegments;
+    }
+    bool noSegments = false;
+    const bool mentioned = ForEachLine(in, line, [&](std::string& l) {
+        if (readLine(l))
+        {
+            noSegments = true;
+            return true;
+        }
+        return Contains(l, "BS");
+    });
+    if (noSegments)
+    {
+        return SegmentSearch::NoSegments;
+    }
+    if (!mentioned)
+    {
+        return SegmentSearch::Failed;
+    }
+    if (ContainsWSPadded(line, "BS"))
+    {
+        return SegmentSearch::Found;
+    }
+    ReportStrayKeyword("BS", line);
+    return SegmentSearch::Failed;
+}
+
+bool IsWS(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+} // namespace
+
+bool ContainsWSPadded(std::string& line, std::string keyword)
+{
+    const size_t at = line.find(keyword);
+    if (at == std::string::npos)
+    {
+        return false;
+    }
+    // Only what follows the first occurrence counts; a carriage return is not whitespace.
+    const size_t after = at + keyword.size();
+    return after == line.size() || IsWS(line[after]);
+}
+
+bool FindToken(std::istream& in, std::string keyword, std::string& line)
+{
+    if (Contains(line, keyword))
+    {
+        return true;
+    }
+    return ForEachLine(in, line, [&](std::string& l) { return Contains(l, keyword); });
+}
+
+bool FindTokenPlusWS(std::istream& in, std::string keyword, std::string& line)
+{
+    // The current line is taken as it is: the parsers hand over the line that ended their
+    // section, which the next search accepts without the whitespace test.
+    if (Contains(line, keyword))
+    {
+        return true;
+    }
+    if (!ForEachLine(in, line, [&](std::string& l) { return Contains(l, keyword); }))
+    {
+        return false;
+    }
+    if (ContainsWSPadded(line, keyword))
+    {
+        return true;
+    }
+    ReportStrayKeyword(keyword, line);
+    return false;
+}
+
+void AceFile::Read(std::istream& in)
+{
+    mIsConsistent = true;
+    std::string line;
+    GetLine(in, line);
+    int next = 0;
+    mNumContigs = GetNextInteger(line, 0, next);
+    mNumReads = GetNextInteger(line, next, next);
+    // A negative count holds no contig: every CO record then ends the process as an excess one.
+    const int wanted = mNumContigs < 0 ? 0 : mNumContigs;
+    try
+    {
+        mContigs.resize(static_cast<size_t>(wanted));
+    }
+    catch (const std::exception&)
+    {
+        std::cout.flush();
+        std::cerr << "ERROR: Unable to allocate contigs=" << mNumContigs << "\n";
+        std::cerr.flush();
+        exit(1);
+    }
+
+    int contigIndex = 0;
+    line.clear();
+    do
+    {
+        if (!FindTokenPlusWS(in, "CO", line))
+        {
+            continue;
+        }
+        line = ParseCO(in, line, contigIndex);
+        if (FindTokenPlusWS(in, "BQ", line))
+        {
+            line = ParseBQ(in, line, contigIndex);
+            if (FindTokenPlusWS(in, "AF", line))
+            {
+                line = ParseAF(in, line, contigIndex);
+                const SegmentSearch segments = FindBaseSegments(in, line);
+                if (segments == SegmentSearch::Found)
+                {
+                    line = ParseBS(in, line, contigIndex);
+                }
+                if (segments != SegmentSearch::Failed && FindTokenPlusWS(in, "RD", line))
+                {
+                    line = ParseRD(in, line, contigIndex);
+                }
+            }
+        }
+        ++contigIndex;
+    } while (!LineReadEnded(in));
+
+    int seen = 0;
+    for (const Contig& c : mContigs)
+    {
+        if (!c.mBases.empty())
+        {
+            ++seen;
+        }
+        const int reads = static_cast<int>(c.mReads.mSeqs.size());
+        if (reads != c.mNumReads)
+        {
+            std::cerr << "INCONSISTENT CONTIG READS: " << c.mName << " Reads seen=" << reads
+                      << "  reads reported=" << c.mNumReads << "\n";
+            mIsConsistent = false;
+        }
+    }
+    if (seen != mNumContigs)
+    {
+        std::cerr << "INCONSISTENT ACE FILE: Contigs seen = " << seen
+                  << " contigs reported=" << mNumContigs << "\n";
+        mIsConsistent = false;
+    }
+}
+
+std::string AceFile::ParseCO(std::istream& in, std::string& line, int& contigIndex)
+{
+    if (contigIndex < 0 || static_cast<size_t>(contigIndex) >= mContigs.size())
+    {
+        std::cout.flush();
+        std::cerr << "ContigNum=" << contigIndex << " (*this).size=" << mContigs.size() << "\n";
+        std::cerr.flush();
+        exit(1);
+    }
+    Contig& c = mContigs[contigIndex];
+    c.mBases.clear();
+    c.mReads.mSeqs.clear();
+    c.mAlignStart.clear();
+    c.mAlignDir.clear();
+
+    int next = 0;
+    c.mName = GetNextWSDelimitedString(line, 2, next);
+    c.mNumPaddedBases = GetNextInteger(line, next, next);
+    c.mNumReads = GetNextInteger(line, next, next);
+    c.mNumBaseSeqs = GetNextInteger(line, next, next);
+    if (c.mNumPaddedBases > 0)
+    {
+        c.mBases.reserve(
+            static_cast<size_t>(c.mNumPaddedBases < kMaxReserve ? c.mNumPaddedBases : kMaxReserve));
+    }
+
+    ForEachLine(in, line, [&](std::string& l) {
+        if (ContainsWSPadded(l, "BQ") || ContainsOnlyWS(l))
+        {
+            return true;
+        }
+        c.ConcatenateString(l);
+        return false;
+    });
+    if (c.mNumPaddedBases != static_cast<int>(c.mBases.size()))
+    {
+        std::cerr << "WARNING: PaddedBases = " << c.mNumPaddedBases
+                  << " C.mConsensus.size=" << c.mBases.size() << "\n";
+    }
+    return line;
+}
+
+std::string AceFile::ParseBQ(std::istream& in, std::string& line, int& contigIndex)
+{
+    Contig& c = mContigs[contigIndex];
+    std::vector<int>& values = c.mQuality.mValues;
+    values.clear();
+    const std::vector<char>& consensus = c.mBases;
+    values.reserve(consensus.size());
+    size_t p = 0;
+    std::vector<int> lineValues;
+    ForEachLine(in, line, [&](std::string& l) {
+        if (ContainsWSPadded(l, "AF") || ContainsOnlyWS(l))
+        {
+            return true;
+        }
+        lineValues.clear();
+        GetIntsFromLine(l, lineValues);
+        for (int v : lineValues)
+        {
+            // Pads take 0; a position past the consensus counts as a base.
+            while (p < consensus.size() && consensus[p] == '*')
+            {
+                values.push_back(0);
+                ++p;
+            }
+            values.push_back(v);
+            ++p;
+        }
+        return false;
+    });
+    return line;
+}
+
+std::string AceFile::ParseAF(std::istream& in, std::string& line, int& contigIndex)
+{
+    Contig& c = mContigs[contigIndex];
+    bool ended = false;
+    for (size_t i = 0;; ++i)
+    {
+        // New reads are plain empty sequences (no "Empty" description).
+        c.mReads.mSeqs.resize(i + 1);
+        c.mAlignStart.resize(i + 1, 0);
+        c.mAlignDir.resize(i + 1, '\0');
+        int next = 0;
+        GetNextWSDelimitedString(line, 2, next); // the read name is not kept
+        const std::string letter = GetNextWSDelimitedString(line, next, next);
+        c.mAlignDir[i] = letter.empty() ? '\0' : letter[0];
+        c.mAlignStart[i] = GetNextInteger(line, next, next);
+        if (ended)
+        {
+            break;
+        }
+        GetLine(in, line);
+        ended = LineReadEnded(in);
+        if (!ContainsWSPadded(line, "AF"))
+        {
+            break;
+        }
+    }
+    return line;
+}
+
+std::string AceFile::ParseBS(std::istream& in, std::string& line, int& contigIndex)
+{
+    Contig& c = mContigs[contigIndex];
+    bool ended = false;
+    for (size_t i = 0;; ++i)
+    {
+        c.mBaseSegments.resize(i + 1);
+        BaseSegment& s = c.mBaseSegments[i];
+        int next = 0;
+        s.mStart = GetNextInteger(line, 2, next);
+        s.mEnd = GetNextInteger(line, next, next);
+        s.mReadName = GetNextWSDelimitedString(line, next, next);
+        if (ended)
+        {
+            break;
+        }
+        GetLine(in, line);
+        ended = LineReadEnded(in);
+        if (!ContainsWSPadded(line, "BS"))
+        {
+            break;
+        }
+    }
+    return line;
+}
+
+std::string AceFile::ParseRD(std::istream& in, std::string& line, int& contigIndex)
+{
+    Contig& c = mContigs[contigIndex];
+    std::vector<Sequence>& reads = c.mReads.mSeqs;
+    size_t slot = 0;
+    // True while the read of the current slot has had no DS line: a further RD line then takes
+    // the next slot rather than merging into this one.
+    bool open = false;
+    bool first = true;
+    do
+    {
+        if (!first)
+        {
+            GetLine(in, line);
+        }
+        first = false;
+        if (ContainsWSPadded(line, "RD"))
+        {
+            if (open)
+            {
+                ++slot;
+            }
+            open = true;
+            reads.resize(slot + 1);
+            Sequence& read = reads[slot];
+            int next = 0;
+            read.mName = GetNextWSDelimitedString(line, 2, next);
+            ForEachLine(in, line, [&](std::string& l) {
+                if (ContainsOnlyWS(l))
+                {
+                    return true;
+                }
+                read.ConcatenateString(l);
+                return false;
+            });
+        }
+        else if (ContainsWSPadded(line, "DS"))
+        {
+            // A DS line without a read slot of its own (two DS lines after one RD) is ignored.
+            if (slot < reads.size())
+            {
+                const size_t space = line.find(' ');
+                reads[slot].mDescription =
+                    space == std::string::npos ? line : line.substr(space + 1);
+                c.RecordTemplateInfo(static_cast<int>(slot));
+                ++slot;
+                open = false;
+            }
+        }
+        else if (ContainsWSPadded(line, "QA"))
+        {
+            c.mQALines.push_back(line);
+        }
+        else if (ContainsWSPadded(line, "CO"))
+        {
+            // The next pass's CO search takes this line as its current line.
+            return line;
+        }
+    } while (!LineReadEnded(in));
+    return line;
+}
+
+void AceFile::BuildReadHash()
+{
+    mReadContigMap.clear();
+    const int contigs = static_cast<int>(mContigs.size());
+    for (int c = 0; c < contigs; ++c)
+    {
+        Contig& contig = mContigs[c];
+        const int reads = static_cast<int>(contig.mReads.mSeqs.size());
+        // mReadIdxMap is not emptied: the later of two reads of one name wins, and names no
+        // longer among the reads keep their entries.
+        for (int j = 0; j < reads; ++j)
+        {
+            const std::string& name = contig.mReads.mSeqs[j].mName;
+            mReadContigMap.insert(name, c);
+            contig.mReadIdxMap[name] = j;
+        }
+    }
+}
