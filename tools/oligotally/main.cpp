@@ -49,10 +49,11 @@ struct ClassTable
     exit(1);
 }
 
-// The number at the head of text as the system library's formatted scan of "%d" reads it on a
-// 32-bit system: leading white space, an optional sign, decimal digits, the rest ignored, and a
-// value beyond 32 bits clamped. Returns false when no digit follows.
-bool scanNumber(const char* text, int32_t& value)
+// The number at the head of text as the system library's formatted scan reads it: leading white
+// space, an optional sign, decimal digits, the rest ignored. A value far beyond 32 bits stays
+// far beyond them (its magnitude stops growing past 2^40), so that the caller can refuse it
+// instead of cutting it. Returns false when no digit follows.
+bool scanNumber(const char* text, int64_t& value)
 {
     const char* p = text;
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
@@ -76,10 +77,7 @@ bool scanNumber(const char* text, int32_t& value)
             magnitude = magnitude * 10 + (*p - '0');
         }
     }
-    int64_t full = negative ? -magnitude : magnitude;
-    value = full > INT32_MAX   ? INT32_MAX
-            : full < INT32_MIN ? INT32_MIN
-                               : static_cast<int32_t>(full);
+    value = negative ? -magnitude : magnitude;
     return true;
 }
 
@@ -101,7 +99,7 @@ Arguments scanArguments(int argc, char** argv)
     static const char* const names[5] = {"word length", "table size", "slices", "slice",
                                          "mincount"};
     char reason[160];
-    int32_t full[5];
+    int64_t full[5];
     for (int i = 0; i < 5; ++i)
     {
         if (!scanNumber(argv[i + 1], full[i]))
@@ -113,21 +111,37 @@ Arguments scanArguments(int argc, char** argv)
     }
     if (full[0] < 1 || full[0] > 32)
     {
-        snprintf(reason, sizeof reason, "word length %" PRId32 " is outside 1 to 32", full[0]);
+        snprintf(reason, sizeof reason, "word length %" PRId64 " is outside 1 to 32", full[0]);
         refuse(reason);
     }
+    if (full[1] < 0)
+    {
+        snprintf(reason, sizeof reason, "table size %" PRId64 " is negative", full[1]);
+        refuse(reason);
+    }
+    if (full[1] > INT32_MAX)
+    {
+        snprintf(reason, sizeof reason, "table size %.80s does not fit 32 bits", argv[2]);
+        refuse(reason);
+    }
+    // The three 16-bit fields take what a 16-bit number holds, signed or unsigned: -1 stands for
+    // 65535, as in the table. Anything else would be cut to its low 16 bits.
+    for (int i = 2; i < 5; ++i)
+    {
+        if (full[i] < INT16_MIN || full[i] > UINT16_MAX)
+        {
+            snprintf(reason, sizeof reason, "the %s %.80s does not fit 16 bits", names[i],
+                     argv[i + 1]);
+            refuse(reason);
+        }
+    }
     Arguments args;
-    // "%hd" keeps the low 16 bits of the scanned number.
+    // "%hd" keeps the 16 bits of the scanned number.
     args.k = static_cast<int16_t>(full[0]);
-    args.size = full[1];
+    args.size = static_cast<int32_t>(full[1]);
     args.slices = static_cast<int16_t>(static_cast<uint16_t>(full[2]));
     args.slice = static_cast<int16_t>(static_cast<uint16_t>(full[3]));
     args.mincount = static_cast<int16_t>(static_cast<uint16_t>(full[4]));
-    if (args.size < 0)
-    {
-        snprintf(reason, sizeof reason, "table size %" PRId32 " is negative", args.size);
-        refuse(reason);
-    }
     uint16_t largest = OligoHash::largestStep(static_cast<uint16_t>(args.slices));
     if (args.size <= largest)
     {
