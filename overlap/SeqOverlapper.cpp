@@ -1,0 +1,326 @@
+// End-to-end overlaps of a query with indexed sources, scored by a banded global alignment and
+// entered into an OverlapGraph.
+#include "overlap/SeqOverlapper.h"
+
+#include <math.h>
+#include <stdint.h>
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+
+namespace {
+
+// Truncates toward zero like the platform's conversion: a value outside the int range, or not a
+// number, gives INT32_MIN.
+int32_t TruncateToInt(float value)
+{
+    if (!(value > -2147483649.0f && value < 2147483648.0f))
+    {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(value);
+}
+
+void AppendInt(std::string& out, int value)
+{
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+} // namespace
+
+// ---- aligner ----
+
+void BandedAligner::InitTable(int n)
+{
+    const int w = mBandWidth;
+    const size_t rows = static_cast<size_t>(std::max(2 * w + 1, 0));
+    const size_t cells = static_cast<size_t>(std::max(2 * n + 1, 0));
+    mTable.assign(rows, std::vector<int>(cells, 0));
+    for (int j = w; j <= 2 * w; ++j)
+    {
+        if (cells > 0)
+        {
+            mTable[static_cast<size_t>(j)][0] = (j - w) * mGapScore;
+        }
+    }
+    for (int j = 0; j <= w; ++j)
+    {
+        // A band wider than twice the stretch has boundary cells past the end of their row;
+        // no cell that is computed reads them.
+        if (static_cast<size_t>(j) < cells)
+        {
+            mTable[static_cast<size_t>(w - j)][static_cast<size_t>(j)] = j * mGapScore;
+        }
+    }
+}
+
+int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const Sequence& b,
+                                int bStart, int /*bEnd*/)
+{
+    const int w = mBandWidth;
+    aStart = std::max(aStart, 0);
+    aEnd = std::min<int64_t>(aEnd, static_cast<int64_t>(a.mBases.size()) - 1);
+    if (aEnd < aStart || w < 1)
+    {
+        return 0;
+    }
+    const int n = aEnd - aStart + 1;
+    const int rows = 2 * w + 1;
+    // Two columns of the band, each with one more cell past row 2W that makes "up" there
+    // exactly mNegInf.
+    mColumns.assign(2 * static_cast<size_t>(rows + 1), 0);
+    int* prev = mColumns.data();
+    int* cur = prev + rows + 1;
+    for (int j = 0; j < rows; ++j)
+    {
+        prev[j] = j >= w ? (j - w) * mGapScore : 0;
+    }
+    prev[rows] = mNegInf - mGapScore;
+    cur[rows] = mNegInf - mGapScore;
+
+    // Cell (j, i) covers k = i + j - W characters of b, at b[bStart + k - 1]; it is computed
+    // only while that position lies in b, and otherwise keeps 0.
+    const int64_t bLength = static_cast<int64_t>(b.mBases.size());
+    const int64_t kLow = std::max<int64_t>(1, 1 - static_cast<int64_t>(bStart));
+    const int64_t kHigh = bLength - bStart;
+    const char* aBases = a.mBases.data() + aStart;
+    const char* bBases = b.mBases.data();
+    const int match = mMatchScore;
+    const int mismatch = mMismatchScore;
+    const int gap = mGapScore;
+    int j0 = w;
+    for (int i = 1; i <= n; ++i)
+    {
+        // The row below the first computed one holds its starting value: the boundary cell
+        // i * gap while it is on the band's lower edge, then row 0's 0 (-2W at cell W).
+        cur[j0 - 1] = (j0 - 1 == w - i) ? i * gap : 0;
+        const int64_t base = static_cast<int64_t>(i) - w;
+        const int jLow = static_cast<int>(std::clamp<int64_t>(kLow - base, j0, rows));
+        const int jHigh = static_cast<int>(std::clamp<int64_t>(kHigh - base, jLow - 1, rows - 1));
+        for (int j = j0; j < jLow; ++j)
+        {
+            cur[j] = 0;
+        }
+        const char c = aBases[i - 1];
+        // b's character of row j is bBases[offset + j].
+        const int64_t offset = static_cast<int64_t>(bStart) + base - 1;
+        int left = cur[jLow - 1];
+        for (int j = jLow; j <= jHigh; ++j)
+        {
+            const int diagonal = prev[j] + (c == bBases[offset + j] ? match : mismatch);
+            const int up = prev[j + 1] + gap;
+            int v = std::max(diagonal, up);
+            v = std::max(v, left + gap);
+            cur[j] = v;
+            left = v;
+        }
+        for (int j = jHigh + 1; j < rows; ++j)
+        {
+            cur[j] = 0;
+        }
+        std::swap(prev, cur);
+        j0 = std::max(j0 - 1, 1);
+    }
+    return prev[w];
+}
+
+// ---- overlapper ----
+
+struct SeqOverlapper::Overlap
+{
+    int mQueryStart;
+    int mQueryEnd;
+    int mSourceStart;
+    int mSourceEnd;
+    int mLength;
+    int mAHang;
+    int mBHang;
+    int mScore;
+    int mCutoff;
+};
+
+void SeqOverlapper::AddSource(const Sequence& s, int from, int to)
+{
+    const int length = static_cast<int>(s.mBases.size());
+    if (static_cast<uint32_t>(length) < static_cast<uint32_t>(mMinSize))
+    {
+        std::cout << s.mName << " size < " << mMinSize << " not added to hash.\n";
+        return;
+    }
+    from = std::clamp(from, 0, length);
+    to = std::clamp(to, from, length);
+    Sequence source;
+    source.mName = s.mName;
+    source.mDescription = s.mDescription;
+    source.mBases.reserve(static_cast<size_t>(to - from));
+    for (int i = from; i < to; ++i)
+    {
+        if (s.mBases[static_cast<size_t>(i)] != '*')
+        {
+            source.mBases.push_back(s.mBases[static_cast<size_t>(i)]);
+        }
+    }
+    mHashEngine.Add(source, mNumSources);
+    mSources.mSeqs.push_back(std::move(source));
+    ++mNumSources;
+}
+
+void SeqOverlapper::AddSource(const Sequence& s)
+{
+    if (static_cast<uint32_t>(s.mBases.size()) < static_cast<uint32_t>(mMinSize))
+    {
+        return;
+    }
+    mHashEngine.Add(s, mNumSources);
+    mSources.mSeqs.push_back(s);
+    ++mNumSources;
+}
+
+void SeqOverlapper::Compare(const Sequence& query, OverlapGraph& graph)
+{
+    if (static_cast<uint32_t>(query.mBases.size()) < static_cast<uint32_t>(mMinSize))
+    {
+        std::cout << query.mName << " size < " << mMinSize << " skipping.\n";
+        return;
+    }
+    SampleSearchResultVec forward;
+    SampleSearchResultVec reverse;
+    mHashEngine.Search(query, forward);
+    mHashEngine.SearchRev(query, reverse);
+    forward.SortBySourceLoc();
+    forward.SortBySourceIdx();
+
+    // One line per forward hit, gathered and written at once.
+    std::string& lines = mLineBuffer;
+    lines.clear();
+    for (const SampleSearchResult& r : forward.mResults)
+    {
+        lines += query.mName;
+        lines += '\t';
+        if (r.mSourceIdx >= 0 && static_cast<size_t>(r.mSourceIdx) < mSources.mSeqs.size())
+        {
+            lines += mSources.mSeqs[static_cast<size_t>(r.mSourceIdx)].mName;
+        }
+        lines += '\t';
+        AppendInt(lines, r.mSampleIdx);
+        lines += '\t';
+        AppendInt(lines, r.mQueryLoc);
+        lines += '\t';
+        AppendInt(lines, r.mSourceLoc);
+        lines += '\n';
+    }
+    std::cout.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+
+    reverse.SortBySourceLoc();
+    reverse.SortBySourceIdx();
+    EvaluateFwdHits(forward, query, graph);
+    EvaluateRevHits(reverse, query, graph);
+}
+
+bool SeqOverlapper::Align(const SampleSearchResult& anchor, const Sequence& query, Overlap& o)
+{
+    if (anchor.mSourceIdx < 0 || static_cast<size_t>(anchor.mSourceIdx) >= mSources.mSeqs.size())
+    {
+        return false;
+    }
+    const Sequence& source = mSources.mSeqs[static_cast<size_t>(anchor.mSourceIdx)];
+    const int queryLength = static_cast<int>(query.mBases.size());
+    const int sourceLength = static_cast<int>(source.mBases.size());
+    const int d = anchor.mSourceLoc - anchor.mQueryLoc;
+    o.mQueryStart = std::max(0, -d);
+    o.mQueryEnd = std::min(queryLength - 1, sourceLength - 1 - d);
+    o.mSourceStart = o.mQueryStart + d;
+    o.mSourceEnd = o.mQueryEnd + d;
+    o.mLength = o.mQueryEnd - o.mQueryStart + 1;
+    o.mAHang = o.mQueryStart - o.mSourceStart;
+    o.mBHang = (queryLength - 1 - o.mQueryEnd) - (sourceLength - 1 - o.mSourceEnd);
+    mAligner.mBandWidth = mBandWidth;
+    o.mScore = mAligner.ComputeScore(query, o.mQueryStart, o.mQueryEnd, source, o.mSourceStart,
+                                     o.mSourceEnd);
+    o.mCutoff = TruncateToInt(o.mLength * (1 - 2 * mPctError / 100));
+    return true;
+}
+
+void SeqOverlapper::EnterEdge(OverlapGraph& graph, const std::string& source,
+                              const std::string& query, const Overlap& o, int orientation)
+{
+    graph.AddEdge(source, query, o.mLength, o.mScore, o.mAHang, o.mBHang, orientation);
+}
+
+void SeqOverlapper::EvaluateFwdHits(const SampleSearchResultVec& results, const Sequence& query,
+                                    OverlapGraph& graph)
+{
+    int newEdges = 0;
+    const std::vector<SampleSearchResult>& r = results.mResults;
+    for (size_t first = 0; first < r.size();)
+    {
+        size_t next = first + 1;
+        while (next < r.size() && r[next].mSourceIdx == r[first].mSourceIdx)
+        {
+            ++next;
+        }
+        Overlap o;
+        if (Align(r[first], query, o))
+        {
+            const std::string& sourceName =
+                mSources.mSeqs[static_cast<size_t>(r[first].mSourceIdx)].mName;
+            if (o.mScore > 0)
+            {
+                std::cout << query.mName << "<-->" << sourceName << "\t\t" << std::flush;
+                std::cout << o.mQueryStart << "," << o.mQueryEnd << "/" << o.mSourceStart << ","
+                          << o.mSourceEnd << "\t"
+                          << "\tscore = " << o.mScore << " cutoff = " << o.mCutoff << "\n";
+            }
+            if (o.mScore > 299)
+            {
+                if (!graph.EdgeExists(sourceName, query.mName))
+                {
+                    ++newEdges;
+                    EnterEdge(graph, sourceName, query.mName, o, 1);
+                }
+                else if (graph.GetScore(sourceName, query.mName) < o.mScore)
+                {
+                    EnterEdge(graph, sourceName, query.mName, o, 1);
+                }
+            }
+            std::cout << "Num edges=" << newEdges << "\n";
+        }
+        first = next;
+    }
+}
+
+void SeqOverlapper::EvaluateRevHits(const SampleSearchResultVec& results, const Sequence& query,
+                                    OverlapGraph& graph)
+{
+    const std::vector<SampleSearchResult>& r = results.mResults;
+    if (r.empty())
+    {
+        return;
+    }
+    Sequence reversed;
+    reversed.mBases = query.mBases;
+    reversed.ReverseComplement();
+    for (size_t first = 0; first < r.size();)
+    {
+        size_t next = first + 1;
+        while (next < r.size() && r[next].mSourceIdx == r[first].mSourceIdx)
+        {
+            ++next;
+        }
+        Overlap o;
+        if (Align(r[first], reversed, o) && o.mScore >= o.mCutoff)
+        {
+            const std::string& sourceName =
+                mSources.mSeqs[static_cast<size_t>(r[first].mSourceIdx)].mName;
+            if (!graph.EdgeExists(sourceName, query.mName) ||
+                graph.GetScore(sourceName, query.mName) < o.mScore)
+            {
+                EnterEdge(graph, sourceName, query.mName, o, 0);
+            }
+        }
+        first = next;
+    }
+}
