@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -64,6 +66,38 @@ void Encode(Edge& edge, int32_t id, int32_t overlapLength, int32_t score, int32_
 int PastDigits(int next, int length)
 {
     return std::min(next, length);
+}
+
+// The value of a key that is present, read with the index operator as every read of a present key
+// is (so the map's growth check runs); nullptr, with nothing entered, for a missing key.
+template <class Map, class Key> typename Map::mapped_type* PresentValue(Map& map, const Key& key)
+{
+    if (!map.contains(key))
+    {
+        return nullptr;
+    }
+    return &map[key];
+}
+
+const Edge& EdgeOf(const Edge& edge)
+{
+    return edge;
+}
+Edge& EdgeOf(Edge& edge)
+{
+    return edge;
+}
+Edge& EdgeOf(Edge* edge)
+{
+    return *edge;
+}
+
+// Decodes edge and encodes it again with another id; the extra value stays.
+void Reencode(Edge& edge, int32_t id)
+{
+    int32_t oldId, length, score, aHang, bHang, orientation, extra;
+    edge.GetValues(oldId, length, score, aHang, bHang, orientation, extra);
+    edge.SetValues(id, length, score, aHang, bHang, orientation, extra);
 }
 
 } // namespace
@@ -318,6 +352,274 @@ void TIOverlapGraph::Read(std::istream& in)
         if (!lineEdges.empty())
         {
             AddEdges(source, lineEdges);
+        }
+    });
+}
+
+void MixedOverlapGraph::AddForward(const std::string& name, std::vector<Edge>& edges,
+                                   std::vector<int32_t>& traceNodes, int32_t& nameNode)
+{
+    // try_emplace runs the growth check once and then finds or enters the key, as the lookup of
+    // a present key with the index operator, or the entering of a new one, does.
+    traceNodes.resize(edges.size());
+    for (size_t i = 0; i < edges.size(); ++i)
+    {
+        const int32_t traceId = static_cast<int32_t>(edges[i].mData0 & kIdMask);
+        const auto [entry, isNew] = mTINodeMap.try_emplace(traceId, mNextNodeId);
+        if (isNew)
+        {
+            mNodeTIMap[mNextNodeId] = traceId;
+            ++mNextNodeId;
+        }
+        traceNodes[i] = entry->second;
+    }
+    const auto [entry, isNew] = mNameNodeMap.try_emplace(name, mNextNodeId);
+    if (isNew)
+    {
+        mNodeNameMap[mNextNodeId] = name;
+        ++mNextNodeId;
+    }
+    nameNode = entry->second;
+
+    const size_t first = mEdges.size();
+    mEdges.resize(first + edges.size());
+    for (size_t i = 0; i < edges.size(); ++i)
+    {
+        Reencode(edges[i], traceNodes[i]);
+        mEdges[first + i] = edges[i];
+        mNodeEdgeMap.insert({nameNode, static_cast<int32_t>(first + i)});
+    }
+}
+
+void MixedOverlapGraph::AddEdges(const std::string& name, std::vector<Edge>& edges)
+{
+    std::vector<int32_t> traceNodes;
+    int32_t nameNode = 0;
+    AddForward(name, edges, traceNodes, nameNode);
+}
+
+void MixedOverlapGraph::AddEdgesAndInverse(const std::string& name, std::vector<Edge>& edges)
+{
+    std::vector<int32_t> traceNodes;
+    int32_t nameNode = 0;
+    AddForward(name, edges, traceNodes, nameNode);
+    const size_t first = mEdges.size();
+    mEdges.resize(first + edges.size());
+    for (size_t i = 0; i < edges.size(); ++i)
+    {
+        int32_t id, length, score, aHang, bHang, orientation;
+        edges[i].GetValues(id, length, score, aHang, bHang, orientation);
+        // Seen from the trace id both hangs change sign, whichever the orientation. The six-value
+        // form keeps the extra value.
+        edges[i].SetValues(nameNode, length, score, -aHang, -bHang, orientation);
+        mEdges[first + i] = edges[i];
+        mNodeEdgeMap.insert({traceNodes[i], static_cast<int32_t>(first + i)});
+    }
+}
+
+bool MixedOverlapGraph::GetEdgeTI(const Edge* edge, int32_t& traceId)
+{
+    const int32_t* found = PresentValue(mNodeTIMap, static_cast<int32_t>(edge->mData0 & kIdMask));
+    if (!found)
+    {
+        return false;
+    }
+    traceId = *found;
+    return true;
+}
+
+bool MixedOverlapGraph::GetEdgeName(const Edge& edge, std::string& name)
+{
+    const std::string* found =
+        PresentValue(mNodeNameMap, static_cast<int32_t>(edge.mData0 & kIdMask));
+    if (!found)
+    {
+        return false;
+    }
+    name = *found;
+    return true;
+}
+
+bool MixedOverlapGraph::GetEdgeName(const Edge* edge, std::string& name)
+{
+    return GetEdgeName(*edge, name);
+}
+
+namespace {
+
+template <class Graph, class Element>
+bool FindNameInTargetSet(Graph& graph, const std::vector<Element>& edges, const StringSet& targets,
+                         std::string& name, int32_t& index)
+{
+    StripWhiteSpace(name);
+    std::string edgeName;
+    for (size_t i = 0; i < edges.size(); ++i)
+    {
+        if (graph.GetEdgeName(EdgeOf(edges[i]), edgeName))
+        {
+            StripWhiteSpace(edgeName);
+            if (edgeName != name && targets.contains(edgeName))
+            {
+                index = static_cast<int32_t>(i);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool MixedOverlapGraph::NameInTargetSet(const std::vector<Edge*>& edges, const StringSet& targets,
+                                        std::string& name, int32_t& index)
+{
+    return FindNameInTargetSet(*this, edges, targets, name, index);
+}
+
+bool MixedOverlapGraph::NameInTargetSet(const std::vector<Edge>& edges, const StringSet& targets,
+                                        std::string& name, int32_t& index)
+{
+    return FindNameInTargetSet(*this, edges, targets, name, index);
+}
+
+template <class Out> void MixedOverlapGraph::CollectNodeEdges(int32_t node, std::vector<Out>& out)
+{
+    const auto [first, last] = mNodeEdgeMap.equal_range(node);
+    out.resize(static_cast<size_t>(std::distance(first, last)));
+    size_t i = 0;
+    for (auto it = first; it != last; ++it, ++i)
+    {
+        if constexpr (std::is_pointer_v<Out>)
+        {
+            out[i] = &mEdges[it->second];
+        }
+        else
+        {
+            out[i] = mEdges[it->second];
+        }
+    }
+}
+
+void MixedOverlapGraph::GetNodeEdges(int32_t traceId, std::vector<Edge*>& out)
+{
+    const int32_t* node = PresentValue(mTINodeMap, traceId);
+    if (!node)
+    {
+        out.clear();
+        return;
+    }
+    CollectNodeEdges(*node, out);
+}
+
+void MixedOverlapGraph::GetNodeEdges(int32_t traceId, std::vector<Edge>& out)
+{
+    const int32_t* node = PresentValue(mTINodeMap, traceId);
+    if (!node)
+    {
+        out.clear();
+        return;
+    }
+    CollectNodeEdges(*node, out);
+}
+
+namespace {
+
+template <class Element> void RewriteToTraceIds(Int2IntMap& nodeTIMap, std::vector<Element>& edges)
+{
+    for (Element& element : edges)
+    {
+        Edge& edge = EdgeOf(element);
+        if (const int32_t* traceId =
+                PresentValue(nodeTIMap, static_cast<int32_t>(edge.mData0 & kIdMask)))
+        {
+            Reencode(edge, *traceId);
+        }
+    }
+}
+
+} // namespace
+
+void MixedOverlapGraph::GetTIEdges(const std::string& name, std::vector<Edge*>& out)
+{
+    const int32_t* node = PresentValue(mNameNodeMap, name);
+    if (!node)
+    {
+        out.clear();
+        return;
+    }
+    CollectNodeEdges(*node, out);
+    RewriteToTraceIds(mNodeTIMap, out);
+}
+
+void MixedOverlapGraph::GetTIEdges(const std::string& name, std::vector<Edge>& out)
+{
+    const int32_t* node = PresentValue(mNameNodeMap, name);
+    if (!node)
+    {
+        out.clear();
+        return;
+    }
+    CollectNodeEdges(*node, out);
+    RewriteToTraceIds(mNodeTIMap, out);
+}
+
+void MixedOverlapGraph::GetNames(std::vector<std::string>& names) const
+{
+    for (const auto& entry : mNameNodeMap)
+    {
+        names.push_back(entry.first);
+    }
+}
+
+void MixedOverlapGraph::ReadName2TIPlusInverse(std::istream& in)
+{
+    std::string line;
+    std::vector<Edge> lineEdges;
+    ForEachLine(in, line, [&](std::string& text) {
+        const int length = static_cast<int>(text.size());
+        int next = 0;
+        const std::string name = GetNextWSDelimitedString(text, 0, next);
+        if (next == -1)
+        {
+            return; // no token, or one that ends the line
+        }
+        lineEdges.clear();
+        while (next != -1)
+        {
+            const int32_t traceId = GetNextInteger(text, next, next);
+            if (next == -1)
+            {
+                break;
+            }
+            int32_t values[4];
+            for (int32_t& value : values)
+            {
+                value = next == -1 ? 0 : GetNextInteger(text, next, next);
+            }
+            if (next == -1)
+            {
+                break; // an incomplete group gives no edge
+            }
+            const int end = PastDigits(next, length);
+            const bool forward = end + 1 < length && text[end + 1] == 'f';
+            // Both hangs change sign; any letter but "f" also exchanges them.
+            const int32_t hang1 = -values[2];
+            const int32_t hang2 = -values[3];
+            lineEdges.emplace_back();
+            lineEdges.back().SetValues(traceId, values[0], values[1], forward ? hang1 : hang2,
+                                       forward ? hang2 : hang1, forward ? 1 : 0);
+            // The further number is sought from just past hang 2; the two characters after it
+            // are passed over.
+            GetNextInteger(text, end, next);
+            if (next != -1)
+            {
+                const int furtherEnd = PastDigits(next, length);
+                next = furtherEnd + 2 < length ? furtherEnd + 2 : -1;
+            }
+        }
+        if (!lineEdges.empty())
+        {
+            AddEdgesAndInverse(name, lineEdges);
         }
     });
 }

@@ -144,3 +144,78 @@ class TIOverlapGraph
     Int2IntMultiMap mTIEdgeMap;
     std::vector<Edge> mEdges;
 };
+
+// Overlaps between sequences known by name and reads known by trace id. Every name and every
+// trace id taking part gets a node number from one counter (names and trace ids never share a
+// node, whatever they spell), and the stored edges carry their target's node number as id. An
+// edge goes from a name to a trace id; the inverse edge, when added, from the trace id back.
+// Queries for a name or trace id that has no node find nothing and enter nothing.
+class MixedOverlapGraph
+{
+  public:
+    // Adds the caller's edges, whose ids are trace ids, as edges from name. Trace ids new to the
+    // graph get node numbers first, in edge order, then a new name the next one. The caller's
+    // vector is re-encoded in place with node numbers as ids (a mate-scaled record becomes an
+    // ordinary one; the extra value stays) and then holds the stored forward edges.
+    void AddEdges(const std::string& name, std::vector<Edge>& edges);
+    // The same, then for each edge the inverse from its trace id to name: same length, score,
+    // orientation and extra value, both hangs negated. The caller's vector then holds the
+    // inverse edges.
+    void AddEdgesAndInverse(const std::string& name, std::vector<Edge>& edges);
+
+    // The trace id (GetEdgeTI) or the name (GetEdgeName) whose node the edge's id is: forward
+    // edges give trace ids, inverse edges names. False, with the output untouched, when the node
+    // is not of that kind.
+    bool GetEdgeTI(const Edge* edge, int32_t& traceId);
+    bool GetEdgeName(const Edge* edge, std::string& name);
+    bool GetEdgeName(const Edge& edge, std::string& name);
+
+    // Strips name of whitespace in place, then looks for the first edge whose name, stripped the
+    // same way, is in targets and differs from name: sets index to its position and returns true.
+    // False, with index untouched, when there is none.
+    bool NameInTargetSet(const std::vector<Edge*>& edges, const StringSet& targets,
+                         std::string& name, int32_t& index);
+    bool NameInTargetSet(const std::vector<Edge>& edges, const StringSet& targets,
+                         std::string& name, int32_t& index);
+
+    // Replace out's content with pointers to, or copies of, the edges stored under the trace
+    // id's node (its inverse edges, whose ids are node numbers), in the multimap's order of the
+    // node's entries. A trace id without a node gives an empty out.
+    void GetNodeEdges(int32_t traceId, std::vector<Edge*>& out);
+    void GetNodeEdges(int32_t traceId, std::vector<Edge>& out);
+
+    // Replace out's content with the name's edges, in the multimap's order, each re-encoded with
+    // its target's trace id as id (an id whose node has no trace id stays). The copy form changes
+    // only the copies. The pointer form rewrites the graph's stored edges themselves: from then
+    // on they carry trace ids where the graph expects node numbers, so GetEdgeTI, GetEdgeName
+    // and a second GetTIEdges read them as node numbers. A name without a node gives an empty
+    // out.
+    void GetTIEdges(const std::string& name, std::vector<Edge*>& out);
+    void GetTIEdges(const std::string& name, std::vector<Edge>& out);
+
+    // Appends every name, in the name map's iteration order.
+    void GetNames(std::vector<std::string>& names) const;
+
+    // Adds the overlaps of a name-and-trace-id overlap file, with inverse edges, without
+    // clearing the graph. Each line: the name (the first token, which whitespace must follow),
+    // then groups of trace id, length, score, hang 1, hang 2, an orientation letter (the one
+    // character after hang 2's digits and its separator, "f" for 1, anything else 0) and a
+    // further number, unused, after which two characters are passed over. "f" gives the a-hang
+    // -hang 1 and the b-hang -hang 2, any other letter -hang 2 and -hang 1. A missing further
+    // number ends the line after its group's edge; a group that lacks a number after its trace id
+    // gives no edge and ends the line. Uses readbuf.
+    void ReadName2TIPlusInverse(std::istream& in);
+
+    int32_t mNextNodeId = 1; // 0 is never a node
+    Int2IntMultiMap mNodeEdgeMap;
+    std::vector<Edge> mEdges;
+    String2IntMap mNameNodeMap;
+    Int2StringMap mNodeNameMap;
+    Int2IntMap mTINodeMap;
+    Int2IntMap mNodeTIMap;
+
+  private:
+    void AddForward(const std::string& name, std::vector<Edge>& edges,
+                    std::vector<int32_t>& traceNodes, int32_t& nameNode);
+    template <class Out> void CollectNodeEdges(int32_t node, std::vector<Out>& out);
+};
