@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace qualityfix;
+
 // The definitions, written per position and per read as literally as possible. A read without an
 // AF entry covers nothing, one without clip entries has no clip, one without a quality list has
 // no values.

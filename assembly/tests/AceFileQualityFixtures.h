@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace qualityfix {
+
 inline std::vector<char> Chars(const std::string& text)
 {
     return std::vector<char>(text.begin(), text.end());
@@ -116,3 +118,5 @@ inline Contig RandomContig(std::mt19937& rng, bool outOfStep)
     }
     return contig;
 }
+
+} // namespace qualityfix
