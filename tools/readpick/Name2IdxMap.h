@@ -42,6 +42,9 @@ class Name2IdxMap
     // Number of distinct names.
     size_t Size() const { return mSize; }
 
+    // Bytes taken by the names.
+    size_t NameBytes() const { return mArena.size(); }
+
     // Forgets every name; the room stays.
     void Clear();
 

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <new>
 #include <string_view>
 
 char buffer[200000];
@@ -96,19 +98,33 @@ void ParseIndexLine(const char* line, size_t length, std::string_view& name, Ind
     info.mEnd = ScanInteger64(line, p, end);
 }
 
+// The most entries an index may have: their positions must fit the name map's 32-bit values.
+constexpr size_t kMaxIndexEntries = INT32_MAX;
+
 // Adds index lines to the table and the map in batches: the map's slots for a whole batch are
-// fetched from memory while the batch is parsed, so that its misses overlap.
+// fetched from memory while the batch is parsed, so that its misses overlap. A line without a
+// name is not kept: no bin name is empty, so it could never be found.
 class IndexBatch
 {
   public:
     IndexBatch(IndexTable& table, Name2IdxMap& nameMap) : mTable(table), mNameMap(nameMap) {}
 
-    // The line's name must stay readable until the next Flush.
-    void Add(const char* line, size_t length)
+    // The line's name must stay readable until the next Flush. False, and nothing added, when the
+    // table already holds the most entries an index may have.
+    bool Add(const char* line, size_t length)
     {
-        Pending& pending = mPending[mCount++];
+        Pending& pending = mPending[mCount];
         IndexInfo info;
         ParseIndexLine(line, length, pending.mName, info);
+        if (pending.mName.empty())
+        {
+            return true;
+        }
+        if (mTable.size() >= kMaxIndexEntries)
+        {
+            return false;
+        }
+        ++mCount;
         pending.mPosition = static_cast<int32_t>(mTable.size());
         mTable.push_back(info);
         pending.mHash = Name2IdxMap::Hash(pending.mName);
@@ -117,6 +133,7 @@ class IndexBatch
         {
             Flush();
         }
+        return true;
     }
 
     // Enters the pending lines into the map, in line order: the last line of a name wins.
@@ -155,11 +172,12 @@ ssize_t ReadSome(int fd, char* to, size_t count)
     return n;
 }
 
-// pread(2) of exactly count bytes unless the file ends or fails first; returns the bytes read,
-// or -1 on an error.
-ssize_t ReadAt(int fd, char* to, size_t count, off_t offset)
+// pread(2) of count bytes: returns the bytes read before the file ended or a read failed; error
+// is then 0 (the end, or all read) or the failed read's errno.
+size_t ReadAt(int fd, char* to, size_t count, int64_t offset, int& error)
 {
     size_t done = 0;
+    error = 0;
     while (done < count)
     {
         const ssize_t n = pread(fd, to + done, count - done, offset + static_cast<off_t>(done));
@@ -169,7 +187,8 @@ ssize_t ReadAt(int fd, char* to, size_t count, off_t offset)
         }
         if (n < 0)
         {
-            return -1;
+            error = errno;
+            break;
         }
         if (n == 0)
         {
@@ -177,11 +196,14 @@ ssize_t ReadAt(int fd, char* to, size_t count, off_t offset)
         }
         done += static_cast<size_t>(n);
     }
-    return static_cast<ssize_t>(done);
+    return done;
 }
 
 // An output file opened for appending (created with mode 0664 less the umask), written through
-// one buffer; every write and the close are checked.
+// one buffer; every write and the close are checked. Bytes go in as records: a record goes out
+// whole or not at all. The buffer is written only at record boundaries, each time with one
+// write, so that runs appending to one file at the same time interleave only whole records. A
+// record larger than the buffer is written in pieces as it comes.
 class OutputFile
 {
   public:
@@ -198,47 +220,99 @@ class OutputFile
 
     bool Open(const std::string& name)
     {
+        mName = name;
         mFd = open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0664);
         return mFd >= 0;
     }
 
-    // Appends the bytes; false once anything could not be written.
-    bool Write(const char* data, size_t count)
+    int Descriptor() const { return mFd; }
+
+    // Starts a record: what Append gives from here on is the record's.
+    void BeginRecord()
     {
-        if (mUsed + count > kOutputChunk)
+        mRecordStart = mUsed;
+        mDirect = false;
+    }
+
+    // Appends bytes to the record; false once anything could not be written.
+    bool Append(const char* data, size_t count)
+    {
+        if (mDirect)
         {
-            if (!Flush())
-            {
-                return false;
-            }
-            if (count > kOutputChunk)
-            {
-                return WriteAll(data, count);
-            }
+            return WriteSpan(data, count);
         }
-        memcpy(mBuffer.get() + mUsed, data, count);
-        mUsed += count;
-        return true;
+        if (mUsed + count <= kOutputChunk)
+        {
+            memcpy(mBuffer.get() + mUsed, data, count);
+            mUsed += count;
+            return true;
+        }
+        // The whole records before this one go out; the record moves to the buffer's front.
+        if (!WriteWhole(mBuffer.get(), mRecordStart))
+        {
+            mUsed = 0;
+            mRecordStart = 0;
+            return false;
+        }
+        const size_t held = mUsed - mRecordStart;
+        memmove(mBuffer.get(), mBuffer.get() + mRecordStart, held);
+        mUsed = held;
+        mRecordStart = 0;
+        if (held + count <= kOutputChunk)
+        {
+            memcpy(mBuffer.get() + mUsed, data, count);
+            mUsed += count;
+            return true;
+        }
+        // Larger than the buffer: written as it comes, and taken back if it cannot be finished.
+        mDirect = true;
+        mSpanStarted = false;
+        mUsed = 0;
+        return WriteSpan(mBuffer.get(), held) && WriteSpan(data, count);
+    }
+
+    // The record is complete.
+    void EndRecord() { mDirect = false; }
+
+    // Takes back what the record appended. A record larger than the buffer is cut off the file
+    // again unless another writer appended after its first piece; false then.
+    bool AbortRecord()
+    {
+        if (!mDirect)
+        {
+            mUsed = mRecordStart;
+            return true;
+        }
+        mDirect = false;
+        return UndoSpan();
     }
 
     // Writes what is pending and closes the file; false when either failed.
     bool Close()
     {
-        const bool flushed = Flush();
+        const bool flushed = WriteWhole(mBuffer.get(), mUsed);
+        mUsed = 0;
         const int closed = close(mFd);
         mFd = -1;
         return flushed && closed == 0;
     }
 
   private:
-    bool Flush()
+    // Writes whole records; when the write fails midway, what it wrote is taken back.
+    bool WriteWhole(const char* data, size_t count)
     {
-        const bool ok = WriteAll(mBuffer.get(), mUsed);
-        mUsed = 0;
-        return ok;
+        mSpanStarted = false;
+        if (WriteSpan(data, count))
+        {
+            return true;
+        }
+        UndoSpan();
+        return false;
     }
 
-    bool WriteAll(const char* data, size_t count)
+    // Writes bytes that belong to the span begun when mSpanStarted was last cleared, keeping
+    // where the span begins in the file and whether it still lies there unbroken.
+    bool WriteSpan(const char* data, size_t count)
     {
         while (count > 0)
         {
@@ -251,15 +325,51 @@ class OutputFile
             {
                 return false;
             }
+            // With O_APPEND the write lands at the end; the offset then stands right after it.
+            const off_t after = lseek(mFd, 0, SEEK_CUR);
+            if (!mSpanStarted)
+            {
+                mSpanStarted = true;
+                mSpanStart = after - n;
+                mSpanUnbroken = after >= n;
+            }
+            else if (after - n != mSpanEnd)
+            {
+                mSpanUnbroken = false; // another writer appended in between
+            }
+            mSpanEnd = after;
             data += n;
             count -= static_cast<size_t>(n);
         }
         return true;
     }
 
+    // Cuts the span off the file when it is still the file's end; false when it is not.
+    bool UndoSpan()
+    {
+        if (!mSpanStarted)
+        {
+            return true;
+        }
+        mSpanStarted = false;
+        struct stat status;
+        if (!mSpanUnbroken || fstat(mFd, &status) != 0 || status.st_size != mSpanEnd)
+        {
+            return false;
+        }
+        return ftruncate(mFd, mSpanStart) == 0;
+    }
+
+    std::string mName;
     int mFd = -1;
     std::unique_ptr<char[]> mBuffer;
     size_t mUsed = 0;
+    size_t mRecordStart = 0; // where the record being appended begins in the buffer
+    bool mDirect = false;    // the record is larger than the buffer and written as it comes
+    bool mSpanStarted = false;
+    bool mSpanUnbroken = false;
+    off_t mSpanStart = 0;
+    off_t mSpanEnd = 0;
 };
 
 // Bytes between two records of a bin that a read of both together may take in: cheaper to copy
@@ -276,8 +386,10 @@ enum class CopyResult
 
 // Copies the records of one bin, sorted by start, from one input file through buffer. A record is
 // bytes start - 1 to end - 1 of the file; a newline is added after its last byte when that is not
-// one. Records that lie close together are fetched with one positioned read; a record larger than
-// the buffer is copied in pieces. Only bytes read for the record at hand are ever written.
+// one. Records that lie close together are fetched with one positioned read; when such a read
+// fails, the records it was to fetch are read one by one, so that only those holding unreadable
+// bytes are lost. A record larger than the buffer is copied in pieces. A record that cannot be
+// read whole leaves nothing in the output; only bytes read for the record at hand are written.
 class RecordCopier
 {
   public:
@@ -294,13 +406,20 @@ class RecordCopier
         }
         const int64_t start = record.mStart - 1;
         const int64_t end = record.mEnd;
+        out.BeginRecord();
         if (end - start > static_cast<int64_t>(sizeof buffer))
         {
             return CopyInPieces(start, end, out);
         }
         if (start < mWindowStart || end > mWindowEnd)
         {
-            Fill(i);
+            const int64_t reach = Fill(i, start >= mSingleUntil);
+            if (end > mWindowEnd && reach > end)
+            {
+                // The joined read failed: read the records it was to fetch one by one.
+                mSingleUntil = reach;
+                Fill(i, false);
+            }
             if (end > mWindowEnd)
             {
                 return CopyResult::ReadFailed;
@@ -308,12 +427,17 @@ class RecordCopier
         }
         const char* from = buffer + (start - mWindowStart);
         const size_t count = static_cast<size_t>(end - start);
-        if (!out.Write(from, count) || (from[count - 1] != '\n' && !out.Write("\n", 1)))
+        if (!out.Append(from, count) || (from[count - 1] != '\n' && !out.Append("\n", 1)))
         {
-            return CopyResult::WriteFailed;
+            return Abort(out, CopyResult::WriteFailed);
         }
+        out.EndRecord();
         return CopyResult::Copied;
     }
+
+    // The reason of the last failed read: the system's, or 0 when the file ended before the
+    // record (it shrank after it was measured).
+    int ReadError() const { return mReadError; }
 
   private:
     bool Inside(const ReadInfo& record) const
@@ -321,13 +445,15 @@ class RecordCopier
         return record.mStart >= 1 && record.mEnd >= record.mStart && record.mEnd <= mInputSize;
     }
 
-    // Reads from record i's start through the end of the last following record that lies within
-    // kReadAcrossGap of the bytes taken so far and still fits the buffer with them.
-    void Fill(size_t i)
+    // Reads from record i's start through its end or, when join is set, through the end of the
+    // last following record that lies within kReadAcrossGap of the bytes taken so far and still
+    // fits the buffer with them. The window then holds what was read. Returns the end of the
+    // range asked for.
+    int64_t Fill(size_t i, bool join)
     {
         const int64_t start = mRecords[i].mStart - 1;
         int64_t end = mRecords[i].mEnd;
-        for (size_t j = i + 1; j < mRecords.size(); ++j)
+        for (size_t j = i + 1; join && j < mRecords.size(); ++j)
         {
             const ReadInfo& next = mRecords[j];
             if (!Inside(next))
@@ -341,9 +467,10 @@ class RecordCopier
             }
             end = std::max(end, next.mEnd);
         }
-        const ssize_t got = ReadAt(mIn, buffer, static_cast<size_t>(end - start), start);
+        const size_t got = ReadAt(mIn, buffer, static_cast<size_t>(end - start), start, mReadError);
         mWindowStart = start;
-        mWindowEnd = start + std::max<ssize_t>(got, 0);
+        mWindowEnd = start + static_cast<int64_t>(got);
+        return end;
     }
 
     CopyResult CopyInPieces(int64_t start, int64_t end, OutputFile& out)
@@ -354,67 +481,197 @@ class RecordCopier
         {
             const size_t piece =
                 static_cast<size_t>(std::min<int64_t>(end - offset, sizeof buffer));
-            if (ReadAt(mIn, buffer, piece, offset) != static_cast<ssize_t>(piece))
+            if (ReadAt(mIn, buffer, piece, offset, mReadError) != piece)
             {
-                return CopyResult::ReadFailed;
+                return Abort(out, CopyResult::ReadFailed);
             }
-            if (!out.Write(buffer, piece))
+            if (!out.Append(buffer, piece))
             {
-                return CopyResult::WriteFailed;
+                return Abort(out, CopyResult::WriteFailed);
             }
             last = buffer[piece - 1];
             offset += static_cast<int64_t>(piece);
         }
-        if (last != '\n' && !out.Write("\n", 1))
+        if (last != '\n' && !out.Append("\n", 1))
         {
-            return CopyResult::WriteFailed;
+            return Abort(out, CopyResult::WriteFailed);
         }
+        out.EndRecord();
         return CopyResult::Copied;
     }
 
+    CopyResult Abort(OutputFile& out, CopyResult result)
+    {
+        mUndone = out.AbortRecord();
+        return result;
+    }
+
+  public:
+    // False after a failed record whose first pieces could not be taken back out of the output.
+    bool Undone() const { return mUndone; }
+
+  private:
     int mIn;
     int64_t mInputSize;
     const std::vector<ReadInfo>& mRecords;
     int64_t mWindowStart = 0; // buffer holds the file's bytes mWindowStart to mWindowEnd - 1
     int64_t mWindowEnd = 0;
+    int64_t mSingleUntil = 0; // records starting before this are read one by one
+    int mReadError = 0;
+    bool mUndone = true;
 };
 
-void ReportSkipped(const std::string& input, const ReadInfo& record, const char* why)
+void ReportSkipped(const std::string& input, const ReadInfo& record, const std::string& why)
 {
     fflush(stdout);
-    fprintf(stderr, "WARNING: record %s, skipped: file=%s start=%lld end=%lld\n", why,
+    fprintf(stderr, "WARNING: record %s, skipped: file=%s start=%lld end=%lld\n", why.c_str(),
             input.c_str(), static_cast<long long>(record.mStart),
             static_cast<long long>(record.mEnd));
 }
 
-// Appends the sorted records of one bin from the input file to the bin's output, printing the
-// rest of the bin's progress line. Returns false when a record was skipped or the output failed.
-bool ExtractBin(const std::string& input, const Bin& bin)
+// An open file descriptor that is closed when it goes.
+class Descriptor
 {
-    const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+  public:
+    explicit Descriptor(int fd) : mFd(fd) {}
+    ~Descriptor()
+    {
+        if (mFd >= 0)
+        {
+            close(mFd);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return mFd; }
+
+  private:
+    int mFd;
+};
+
+// Opens name for reading; -1 when it cannot be opened, a directory included.
+int OpenForReading(const std::string& name)
+{
+    const int fd = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode))
+    {
+        close(fd);
+        errno = EISDIR;
+        return -1;
+    }
+    return fd;
+}
+
+// A file by device and inode.
+struct FileIdentity
+{
+    dev_t mDevice;
+    ino_t mInode;
+    bool operator<(const FileIdentity& other) const
+    {
+        return mDevice != other.mDevice ? mDevice < other.mDevice : mInode < other.mInode;
+    }
+};
+
+// Input files by identity, with their names in the input list.
+using InputFiles = std::map<FileIdentity, std::string>;
+
+void AddIdentity(const struct stat& status, const std::string& name, InputFiles& files)
+{
+    files.emplace(FileIdentity{status.st_dev, status.st_ino}, name);
+}
+
+// The name of the input that the open file fd is, or nullptr.
+const std::string* InputOf(int fd, const InputFiles& inputs)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+    {
+        return nullptr;
+    }
+    const auto found = inputs.find(FileIdentity{status.st_dev, status.st_ino});
+    return found == inputs.end() ? nullptr : &found->second;
+}
+
+// The inputs of the list that exist now.
+InputFiles IdentifyInputs(const std::vector<std::string>& names)
+{
+    InputFiles inputs;
+    for (const std::string& name : names)
+    {
+        struct stat status;
+        if (stat(name.c_str(), &status) == 0)
+        {
+            AddIdentity(status, name, inputs);
+        }
+    }
+    return inputs;
+}
+
+// True when the output rule takes name for a quality file: its own name, after the last '/',
+// holds "qual".
+bool IsQualityName(const std::string& name)
+{
+    const size_t slash = name.rfind('/');
+    return name.find("qual", slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+}
+
+std::string ReadFailureReason(int error)
+{
+    return std::string("could not be read (") +
+           (error != 0 ? strerror(error) : "the file ended before it") + ")";
+}
+
+// Appends the sorted records of one bin from the input file to the bin's output, printing the
+// rest of the bin's progress line. Returns false when the input or the output could not be
+// opened, the output is an input, a record was skipped or the output could not be written.
+bool ExtractBin(const std::string& input, const Bin& bin, const InputFiles& inputs)
+{
+    const Descriptor in(OpenForReading(input));
+    if (in.Get() < 0)
     {
         printf("%s open failed.\n", input.c_str());
         fputs("written.\n", stdout);
-        return true;
+        return false;
     }
     struct stat status;
-    const int64_t inputSize = fstat(in, &status) == 0 ? static_cast<int64_t>(status.st_size) : 0;
+    InputFiles current;
+    int64_t inputSize = 0;
+    if (fstat(in.Get(), &status) == 0)
+    {
+        inputSize = static_cast<int64_t>(status.st_size);
+        AddIdentity(status, input, current);
+    }
 
-    const bool isQuality = input.find("qual") != std::string::npos;
-    const std::string outName = OptOutRoot + bin.mName + (isQuality ? "_out.fa.qual" : "_out.fa");
+    const std::string outName =
+        OptOutRoot + bin.mName + (IsQualityName(input) ? "_out.fa.qual" : "_out.fa");
     OutputFile out;
     if (!out.Open(outName))
     {
-        close(in);
         printf("%s open failed.\n", outName.c_str());
         fputs("written.\n", stdout);
-        return true;
+        return false;
+    }
+    // Appending to an input would change what is being read: such an output gets nothing.
+    const std::string* same = InputOf(out.Descriptor(), current);
+    if (same == nullptr)
+    {
+        same = InputOf(out.Descriptor(), inputs);
+    }
+    if (same != nullptr)
+    {
+        fflush(stdout);
+        fprintf(stderr, "ERROR: %s is the input file %s; nothing appended to it\n", outName.c_str(),
+                same->c_str());
+        out.Close();
+        fputs("written.\n", stdout);
+        return false;
     }
 
     bool allCopied = true;
     bool writeFailed = false;
-    RecordCopier copier(in, inputSize, bin.mReadInfos);
+    RecordCopier copier(in.Get(), inputSize, bin.mReadInfos);
     for (size_t i = 0; i < bin.mReadInfos.size() && !writeFailed; ++i)
     {
         switch (copier.Copy(i, out))
@@ -426,7 +683,14 @@ bool ExtractBin(const std::string& input, const Bin& bin)
             allCopied = false;
             break;
         case CopyResult::ReadFailed:
-            ReportSkipped(input, bin.mReadInfos[i], "could not be read");
+            ReportSkipped(input, bin.mReadInfos[i], ReadFailureReason(copier.ReadError()));
+            if (!copier.Undone())
+            {
+                fprintf(stderr,
+                        "ERROR: %s keeps the first part of that record: another run appended "
+                        "to it meanwhile\n",
+                        outName.c_str());
+            }
             allCopied = false;
             break;
         case CopyResult::WriteFailed:
@@ -434,7 +698,6 @@ bool ExtractBin(const std::string& input, const Bin& bin)
             break;
         }
     }
-    close(in);
     if (!out.Close())
     {
         writeFailed = true;
@@ -529,22 +792,21 @@ bool readInfoCmp(const ReadInfo& a, const ReadInfo& b)
     return a.mStart < b.mStart;
 }
 
-bool LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap)
+IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap)
 {
     IndexBatch batch(table, nameMap);
-    const int fd = open(indexName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const Descriptor index(OpenForReading(indexName));
+    if (index.Get() < 0)
     {
-        // The reader of a stream that failed to open still delivers one empty line.
-        batch.Add("", 0);
-        batch.Flush();
-        return false;
+        return IndexLoad::NotOpened;
     }
+    const int fd = index.Get();
     struct stat status;
     const size_t fileSize = fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
                                 ? static_cast<size_t>(status.st_size)
                                 : 0;
     bool reserved = false;
+    size_t consumed = 0; // bytes of the file whose lines have been processed
 
     // The buffer holds a whole chunk behind the longest partial line carried over.
     const size_t capacity = kIndexChunk + kMaxLineLength + 1;
@@ -552,97 +814,180 @@ bool LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nam
     size_t have = 0;
     size_t pos = 0;
     bool atEnd = false;
+    IndexLoad result = IndexLoad::Loaded;
     for (;;)
     {
         const char* from = chunk.get() + pos;
         const size_t rest = have - pos;
         const char* newline = static_cast<const char*>(memchr(from, '\n', rest));
-        if (newline)
+        size_t length = newline ? static_cast<size_t>(newline - from) : rest;
+        bool last = false;
+        if (length > kMaxLineLength)
         {
-            const size_t length = static_cast<size_t>(newline - from);
-            if (length > kMaxLineLength)
+            // An overlong line: its first part is processed and nothing after it is read.
+            length = kMaxLineLength;
+            last = true;
+            result = IndexLoad::LineTooLong;
+        }
+        else if (!newline && !atEnd)
+        {
+            // A partial line: read on behind it. The room for the whole index is estimated once
+            // the first chunk's lines are in: their entries and name bytes scaled to the file's
+            // size, and never more than a file of that size can hold (every kept line takes a
+            // name character and a newline). The room is only a guess: without it, the table and
+            // the map grow as they go.
+            if (!reserved && consumed > 0 && fileSize > consumed)
             {
-                // An overlong line: its first part is processed and nothing after it is read.
-                batch.Add(from, kMaxLineLength);
+                reserved = true;
+                const size_t scale = fileSize / consumed + 1;
+                const size_t entries =
+                    std::min(table.size() * scale + table.size() / 16 + 16, fileSize / 2 + 1);
+                const size_t nameBytes = std::min(nameMap.NameBytes() * scale, fileSize);
+                try
+                {
+                    table.reserve(entries);
+                    nameMap.Reserve(entries, nameBytes);
+                }
+                catch (const std::bad_alloc&)
+                {}
+            }
+            batch.Flush(); // the names point into the bytes about to move
+            memmove(chunk.get(), from, rest);
+            have = rest;
+            pos = 0;
+            const ssize_t n = ReadSome(fd, chunk.get() + have, capacity - have);
+            if (n < 0)
+            {
+                // The line that the error cut short is not used.
+                ReportReadFailure(indexName, errno);
+                result = IndexLoad::ReadFailed;
                 break;
             }
-            batch.Add(from, length);
-            pos += length + 1;
+            if (n == 0)
+            {
+                atEnd = true; // the last line without a newline, or the empty remainder
+            }
+            have += static_cast<size_t>(n);
             continue;
         }
-        if (rest > kMaxLineLength)
+        else if (!newline)
         {
-            batch.Add(from, kMaxLineLength);
+            last = true; // the last line without a newline, or the empty remainder
+        }
+        if (!batch.Add(from, length))
+        {
+            result = IndexLoad::TooManyLines;
             break;
         }
-        if (atEnd)
+        if (last)
         {
-            // The last line without a newline, or the empty remainder after the final newline.
-            batch.Add(from, rest);
             break;
         }
-        batch.Flush(); // the names point into the bytes about to move
-        memmove(chunk.get(), from, rest);
-        have = rest;
-        pos = 0;
-        const ssize_t n = ReadSome(fd, chunk.get() + have, capacity - have);
-        if (n <= 0)
-        {
-            atEnd = true; // end of input, or a failed read, which ends the reading the same way
-            continue;
-        }
-        if (!reserved && fileSize > 0)
-        {
-            // Room for the whole index, estimated from its first chunk; the names take at most
-            // the file's size, and untouched room costs no memory.
-            const size_t lines =
-                static_cast<size_t>(std::count(chunk.get(), chunk.get() + n, '\n'));
-            const size_t estimate = fileSize / static_cast<size_t>(n) * (lines + 1) + lines + 16;
-            table.reserve(estimate + estimate / 16);
-            nameMap.Reserve(estimate, fileSize);
-            reserved = true;
-        }
-        have += static_cast<size_t>(n);
+        pos += length + 1;
+        consumed += length + 1;
     }
     batch.Flush();
-    close(fd);
-    return true;
+    if (result == IndexLoad::LineTooLong)
+    {
+        ReportLineTooLong(indexName);
+    }
+    if (result == IndexLoad::TooManyLines)
+    {
+        fflush(stdout);
+        fprintf(stderr, "ERROR: %s holds more than %zu records; it is not used\n",
+                indexName.c_str(), kMaxIndexEntries);
+        table.clear();
+        nameMap.Clear();
+    }
+    return result;
 }
+
+namespace {
+
+// Loads the index of one input file, printing its part of the progress line. A failure to
+// allocate ends the run. False when the index could not be read whole.
+bool LoadInputIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap)
+{
+    IndexLoad load = IndexLoad::Loaded;
+    try
+    {
+        load = LoadIndex(indexName, table, nameMap);
+    }
+    catch (const std::bad_alloc&)
+    {
+        fflush(stdout);
+        fprintf(stderr, "ERROR: not enough memory to load the index %s\n", indexName.c_str());
+        exit(1);
+    }
+    if (load == IndexLoad::NotOpened)
+    {
+        printf("%s failed to open\n", indexName.c_str());
+    }
+    return load == IndexLoad::Loaded;
+}
+
+// Reads the read names of the bin file binFile into bin. A failure to allocate ends the run.
+// False when the bin file could not be read whole.
+bool ReadBin(const std::string& binFile, Bin& bin)
+{
+    try
+    {
+        struct stat binStatus;
+        if (stat(binFile.c_str(), &binStatus) == 0 && S_ISREG(binStatus.st_mode))
+        {
+            // Room for a large bin's names up front, guessed at one per 16 bytes of the file; a
+            // guess that cannot be had is done without.
+            try
+            {
+                bin.mReadNames.reserve(static_cast<size_t>(binStatus.st_size) / 16 + 16);
+            }
+            catch (const std::bad_alloc&)
+            {}
+        }
+        bin.mName = binFile;
+        return ReadFOF(binFile, bin.mReadNames);
+    }
+    catch (const std::bad_alloc&)
+    {
+        fflush(stdout);
+        fprintf(stderr, "ERROR: not enough memory to read the bin %s\n", binFile.c_str());
+        exit(1);
+    }
+}
+
+} // namespace
 
 int ExtractBins(const std::vector<std::string>& inputs)
 {
     int status = 0;
     IndexTable table;
     Name2IdxMap nameMap;
+    const InputFiles identities = IdentifyInputs(inputs);
     for (const std::string& input : inputs)
     {
         const std::string indexName = input + "_idx";
         printf("Hash %s...\t", indexName.c_str());
         fflush(stdout);
-        if (!LoadIndex(indexName, table, nameMap))
+        if (!LoadInputIndex(indexName, table, nameMap))
         {
-            printf("%s failed to open\n", indexName.c_str());
+            status = 1;
         }
 
-        for (std::string& binFile : OptBinFileVec)
+        for (const std::string& binFile : OptBinFileVec)
         {
             Bin bin;
-            struct stat binStatus;
-            if (stat(binFile.c_str(), &binStatus) == 0 && S_ISREG(binStatus.st_mode))
+            if (!ReadBin(binFile, bin))
             {
-                // Room for a large bin's names up front, guessed at one per 16 bytes of the file.
-                bin.mReadNames.reserve(static_cast<size_t>(binStatus.st_size) / 16 + 16);
+                status = 1;
             }
-            ReadFOF(binFile, bin.mReadNames);
-            bin.mName = binFile;
             LookUpBin(nameMap, table, bin);
-            const int count = static_cast<int>(bin.mReadInfos.size());
-            printf("%d reads found ...", count);
+            const size_t count = bin.mReadInfos.size();
+            printf("%zu reads found ...", count);
             fflush(stdout);
             if (count > 0)
             {
                 SortByStart(bin.mReadInfos);
-                if (!ExtractBin(input, bin))
+                if (!ExtractBin(input, bin, identities))
                 {
                     status = 1;
                 }

@@ -40,12 +40,24 @@ extern char buffer[200000];
 // Orders records by ascending start (signed).
 bool readInfoCmp(const ReadInfo& a, const ReadInfo& b);
 
-// Reads the index indexName into table and nameMap, one entry per line under the line-loop rule
-// (an empty line, and an index that cannot be opened, give one entry with the empty name and
-// 0, 0). Returns false when the index cannot be opened.
-bool LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap);
+// How the loading of an index ended.
+enum class IndexLoad
+{
+    Loaded,
+    NotOpened,    // it could not be opened (a directory included): nothing was loaded
+    ReadFailed,   // a read failed: the lines before the one it cut short were loaded
+    LineTooLong,  // a line longer than the line limit ended the reading after its first part
+    TooManyLines, // more records than 32-bit positions reach: nothing was loaded
+};
+
+// Reads the index indexName into table and nameMap, one entry per line that has a name, under
+// the line-loop rule. Read errors, overlong lines and too many records are reported on standard
+// error; an index that cannot be opened is the caller's to report. Allocation failures are
+// thrown as std::bad_alloc.
+IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap);
 
 // The second stage of the program: for each input file, loads its index and appends every bin's
 // records to the bin's output file, printing the progress lines on standard output. Returns the
-// exit status: 0, or 1 when a record was skipped or an output could not be written.
+// exit status: 0, or 1 when anything could not be opened, read or written whole (an index, a bin
+// file, an input, an output), an output was an input, or a record was skipped.
 int ExtractBins(const std::vector<std::string>& inputs);

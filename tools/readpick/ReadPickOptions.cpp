@@ -89,7 +89,7 @@ void PrintHelp()
     }
 }
 
-void SetupOptions(int argc, char** argv)
+bool SetupOptions(int argc, char** argv)
 {
     GetOption options(argc, argv, "i:o:b:I:h");
     for (char letter = options.NextOption(); letter != '0'; letter = options.NextOption())
@@ -116,17 +116,18 @@ void SetupOptions(int argc, char** argv)
         }
     }
     // Read also without -b: the list then cannot be opened, which is reported and harmless.
-    ReadFOF(OptBinFOF, OptBinFileVec);
+    const bool binListWhole = ReadFOF(OptBinFOF, OptBinFileVec) || OptBinFOF.empty();
     for (std::string bin = options.GetFreeArg(); !bin.empty(); bin = options.GetFreeArg())
     {
         OptBinFileVec.push_back(bin);
     }
+    return binListWhole;
 }
 
 bool FileExists2(const std::string& name)
 {
-    std::ifstream in(name.c_str());
-    return in.is_open();
+    std::ifstream in;
+    return OpenForLines(name, in);
 }
 
 bool QualityFileFound(const std::string& path, std::string& qualName)
@@ -166,8 +167,9 @@ bool QualityFileFound(const std::string& path, std::string& qualName)
     return FileExists2(qualName);
 }
 
-std::vector<std::string> BuildInputList()
+std::vector<std::string> BuildInputList(bool& listWhole)
 {
+    listWhole = true;
     std::vector<std::string> inputs;
     if (!OptSingleFASTAName.empty())
     {
@@ -176,15 +178,15 @@ std::vector<std::string> BuildInputList()
     }
     else
     {
-        std::ifstream list(OptFASTAFileList.c_str());
-        if (!list.is_open())
+        std::ifstream list;
+        if (!OpenForLines(OptFASTAFileList, list))
         {
             printf("%s didn't open\n", OptFASTAFileList.c_str());
             fflush(stdout);
             exit(1);
         }
         std::string qualName;
-        ForEachLine(list, [&](std::string& line) {
+        const LinesEnd end = ReadLines(list, OptFASTAFileList, [&](std::string& line) {
             if (line.empty())
             {
                 return;
@@ -196,6 +198,7 @@ std::vector<std::string> BuildInputList()
                 inputs.push_back(qualName);
             }
         });
+        listWhole = end == LinesEnd::Whole;
     }
     printf("FASTA List size=%zu\n", inputs.size());
     return inputs;

@@ -14,8 +14,9 @@ extern std::vector<std::string> OptBinFileVec; // entries of the -b list, then t
 // Parses the command line into the option globals, then reads the -b list (also when -b was not
 // given, which prints ReadFOF's message for the empty name) and appends the free arguments up to
 // the first empty one. A rejected option (-h included) or a malformed command line prints the
-// error line and the usage text on standard output and ends the process with status 1.
-void SetupOptions(int argc, char** argv);
+// error line and the usage text on standard output and ends the process with status 1. Returns
+// false when a -b list was named and could not be read whole.
+bool SetupOptions(int argc, char** argv);
 
 // Writes the usage text to standard output.
 void PrintHelp();
@@ -25,10 +26,12 @@ void PrintHelp();
 // equal to path itself is never taken.
 bool QualityFileFound(const std::string& path, std::string& qualName);
 
-// True when the file can be opened for reading; it is closed again at once.
+// True when the file can be opened for reading, and is not a directory; it is closed again at once.
 bool FileExists2(const std::string& name);
 
 // Builds the input list: the -I file alone, or every non-empty line of the -i list followed by
 // its quality file when one is found. Prints "Single name" or the "Found qual file " lines, then
-// the list size. A -i list that cannot be opened ends the process with status 1.
-std::vector<std::string> BuildInputList();
+// the list size. A -i list that cannot be opened (a directory included) ends the process with
+// status 1. listWhole is set false when a read error or an overlong line ended the list early
+// (reported on standard error); the lines read whole before it are used.
+std::vector<std::string> BuildInputList(bool& listWhole);

@@ -327,6 +327,7 @@ std::vector<Case> Cases()
                    {"b2", "none\n"},
                    {"b3", "r3\nr1"}};
         c.args = {"-o", "out/", "-i", "reads.lst", "-b", "bins.fof", "b3", "gone"};
+        c.status = 1; // the bin gone cannot be opened
         const std::string bins = Found(1) + "written.\n" + Found(0) + "written.\n" + Found(2) +
                                  "written.\nERROR: Could not open gone\n" + Found(0) + "written.\n";
         c.out = kName + "Found qual file reads.qual\nFASTA List size=2\n" +
@@ -390,6 +391,7 @@ std::vector<Case> Cases()
         c.name = "MissingIndexYieldsNothing";
         c.files = {kFasta, {"b1", "r1\n"}, {"b2", "r2\n"}};
         c.args = {"-I", "reads.fa", "b1", "b2"};
+        c.status = 1;
         c.out = SingleHead("reads.fa") + "reads.fa_idx failed to open\n" + Found(0) + "written.\n" +
                 Found(0) + "written.\n";
         c.absent = {"b1_out.fa", "b2_out.fa"};
@@ -400,6 +402,7 @@ std::vector<Case> Cases()
         c.name = "MissingInputFile";
         c.files = {{"gone.fa_idx", "r1 1 9\n"}, {"b1", "r1\n"}};
         c.args = {"-I", "gone.fa", "b1"};
+        c.status = 1;
         c.out = SingleHead("gone.fa") + Found(1) + "gone.fa open failed.\nwritten.\n";
         c.absent = {"b1_out.fa"};
         cases.push_back(c);
@@ -409,6 +412,7 @@ std::vector<Case> Cases()
         c.name = "OutputThatCannotBeOpened";
         c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}};
         c.args = {"-o", "nodir/", "-I", "reads.fa", "b1"};
+        c.status = 1;
         c.out = SingleHead("reads.fa") + Found(1) + "nodir/b1_out.fa open failed.\nwritten.\n";
         c.absent = {"nodir"};
         cases.push_back(c);
@@ -464,6 +468,7 @@ std::vector<Case> Cases()
             out += std::string("Found qual file ") + found + "\n";
         }
         out += "FASTA List size=17\n";
+        c.status = 1; // no index is there
         // Without bins every input prints only its index line.
         for (const char* input :
              {"dir/a.fa", "dir/a.qual", "dir/b.fasta", "fasta.c.wgs", "qual.c.wgs", "d.fa.orig",
@@ -498,7 +503,9 @@ std::vector<Case> Cases()
                    {"reads.fa_idx", "r1 1 9\n" + std::string(300000, 'x') + "\nr2 10 26\n"},
                    {"b1", "r1\nr2\n"}};
         c.args = {"-I", "reads.fa", "b1"};
+        c.status = 1;
         c.out = SingleHead("reads.fa") + Found(1) + "written.\n";
+        c.err = "ERROR: reading reads.fa_idx stopped at a line longer than 299999 characters\n";
         c.expected = {{"b1_out.fa", kR1}};
         cases.push_back(c);
     }
@@ -734,6 +741,7 @@ std::vector<Case> Cases()
                    {"r.fasta.qual", ""},
                    {"r.fa.qual", ""}};
         c.args = {"-i", "reads.lst"};
+        c.status = 1; // no index is there
         std::string out =
             kNoBinList + kName +
             "Found qual file x/qual\nFound qual file r.fasta.qual\nFASTA List size=4\n";

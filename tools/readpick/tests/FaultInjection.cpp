@@ -1,0 +1,200 @@
+// A library for LD_PRELOAD that makes reads of one chosen file fail, as a bad disk does, for the
+// program tests. The environment chooses the file and its unreadable byte ranges:
+//   VELMOR_FAULT_FILE    the file (found by device and inode, whatever name opens it)
+//   VELMOR_FAULT_RANGES  "from-to,from-to,...": byte offsets, to excluded; "from-" runs to the end
+//   VELMOR_FAULT_EOF     when set, the first range reads as the end of the file instead (a file
+//                        that shrank after it was measured)
+// A read that starts inside a range fails with EIO; one that starts before a range stops short at
+// it, as the kernel hands out the bytes read before a bad sector. read, pread and their checked
+// and 64-bit forms are covered; everything else passes through.
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+struct Range
+{
+    int64_t from;
+    int64_t to;
+};
+
+constexpr int kMaxRanges = 16;
+
+// Plain data, zero before any code runs: no initialiser may run after Setup and undo it.
+struct Faults
+{
+    bool active;
+    bool asEnd;
+    dev_t device;
+    ino_t inode;
+    Range ranges[kMaxRanges];
+    int count;
+};
+
+Faults gFaults;
+
+using ReadFn = ssize_t (*)(int, void*, size_t);
+using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
+
+ReadFn RealRead()
+{
+    static ReadFn real = reinterpret_cast<ReadFn>(dlsym(RTLD_NEXT, "read"));
+    return real;
+}
+
+PreadFn RealPread()
+{
+    static PreadFn real = reinterpret_cast<PreadFn>(dlsym(RTLD_NEXT, "pread"));
+    return real;
+}
+
+__attribute__((constructor)) void Setup()
+{
+    const char* file = getenv("VELMOR_FAULT_FILE");
+    const char* ranges = getenv("VELMOR_FAULT_RANGES");
+    struct stat status;
+    if (file == nullptr || ranges == nullptr || stat(file, &status) != 0)
+    {
+        return;
+    }
+    gFaults.device = status.st_dev;
+    gFaults.inode = status.st_ino;
+    gFaults.asEnd = getenv("VELMOR_FAULT_EOF") != nullptr;
+    const char* p = ranges;
+    while (*p != '\0' && gFaults.count < kMaxRanges)
+    {
+        char* end = nullptr;
+        Range range;
+        range.from = strtoll(p, &end, 10);
+        range.to = INT64_MAX;
+        p = end;
+        if (*p == '-')
+        {
+            ++p;
+            if (*p >= '0' && *p <= '9')
+            {
+                range.to = strtoll(p, &end, 10);
+                p = end;
+            }
+        }
+        gFaults.ranges[gFaults.count++] = range;
+        if (*p == ',')
+        {
+            ++p;
+        }
+        else
+        {
+            break;
+        }
+    }
+    gFaults.active = gFaults.count > 0;
+}
+
+bool IsTarget(int fd)
+{
+    struct stat status;
+    return gFaults.active && fstat(fd, &status) == 0 && status.st_dev == gFaults.device &&
+           status.st_ino == gFaults.inode;
+}
+
+// For a read of count bytes at offset: -1 when it must fail (or end), else the bytes it may
+// deliver before the first unreadable one.
+int64_t Allowed(int64_t offset, size_t count)
+{
+    int64_t allowed = static_cast<int64_t>(count);
+    for (int i = 0; i < gFaults.count; ++i)
+    {
+        const Range& range = gFaults.ranges[i];
+        if (offset >= range.from && offset < range.to)
+        {
+            return -1;
+        }
+        if (offset < range.from && range.from - offset < allowed)
+        {
+            allowed = range.from - offset;
+        }
+    }
+    return allowed;
+}
+
+ssize_t Refused()
+{
+    if (gFaults.asEnd)
+    {
+        return 0;
+    }
+    errno = EIO;
+    return -1;
+}
+
+ssize_t FaultyRead(int fd, void* to, size_t count)
+{
+    if (!IsTarget(fd))
+    {
+        return RealRead()(fd, to, count);
+    }
+    const int64_t allowed = Allowed(lseek(fd, 0, SEEK_CUR), count);
+    if (allowed < 0)
+    {
+        return Refused();
+    }
+    return RealRead()(fd, to, static_cast<size_t>(allowed));
+}
+
+ssize_t FaultyPread(int fd, void* to, size_t count, off_t offset)
+{
+    if (!IsTarget(fd))
+    {
+        return RealPread()(fd, to, count, offset);
+    }
+    const int64_t allowed = Allowed(offset, count);
+    if (allowed < 0)
+    {
+        return Refused();
+    }
+    return RealPread()(fd, to, static_cast<size_t>(allowed), offset);
+}
+
+} // namespace
+
+extern "C" {
+
+ssize_t __read_chk(int fd, void* to, size_t count, size_t size);
+ssize_t __pread_chk(int fd, void* to, size_t count, off_t offset, size_t size);
+ssize_t __pread64_chk(int fd, void* to, size_t count, off_t offset, size_t size);
+
+ssize_t read(int fd, void* to, size_t count)
+{
+    return FaultyRead(fd, to, count);
+}
+
+ssize_t __read_chk(int fd, void* to, size_t count, size_t)
+{
+    return FaultyRead(fd, to, count);
+}
+
+ssize_t pread(int fd, void* to, size_t count, off_t offset)
+{
+    return FaultyPread(fd, to, count, offset);
+}
+
+ssize_t pread64(int fd, void* to, size_t count, off_t offset)
+{
+    return FaultyPread(fd, to, count, offset);
+}
+
+ssize_t __pread_chk(int fd, void* to, size_t count, off_t offset, size_t)
+{
+    return FaultyPread(fd, to, count, offset);
+}
+
+ssize_t __pread64_chk(int fd, void* to, size_t count, off_t offset, size_t)
+{
+    return FaultyPread(fd, to, count, offset);
+}
+}
