@@ -459,3 +459,9 @@ void AceFile::PrefixContigs(std::string prefix)
         contig.mName = prefix + contig.mName;
     }
 }
+
+void AceFile::CleanInitFromContigs()
+{
+    BuildReadHash();
+    ComputeAllContigStats();
+}
