@@ -1,6 +1,8 @@
 // Checkpoints of suspect places in contigs, their pairing and split rules, and contig fix-ups.
 #include "assembly/ContigFixupUtils.h"
 
+#include "assembly/ContigEvalUtils.h"
+
 #include <stdint.h>
 
 #include <algorithm>
@@ -14,6 +16,34 @@ constexpr int kNoDistance = 999999;
 void PrintCheck(std::ostream& out, const ContigCheck& c)
 {
     out << c.mContigName << " " << c.mSide << " " << c.mStart << "-" << c.mEnd;
+}
+
+// A BAC-read crash this long (right - left of the expanded run) splits on its own.
+constexpr int kBigBACCrash = 2000;
+// A merged checkpoint this short or shorter is split over its whole range.
+constexpr int kShortMergedPair = 2000;
+
+// The first zero (an entry at most 0) of profile in first .. last, as the rules clamp the range,
+// or -1.
+int FirstZero(const std::vector<int>& profile, int first, int last)
+{
+    int column = -1;
+    FeatureBetween(profile, 0, first, last, column);
+    return column;
+}
+
+// The run of zeros around column z: the nearest columns outside it.
+void ExpandZero(const std::vector<int>& profile, int z, int& left, int& right)
+{
+    left = z;
+    right = z;
+    ExpandFeature(profile, 0, left, right);
+}
+
+void AppendRange(std::vector<int>& starts, std::vector<int>& ends, int left, int right)
+{
+    starts.push_back(left);
+    ends.push_back(right);
 }
 
 } // namespace
@@ -109,6 +139,119 @@ void ContigChecks::MergePairs(int maxDistance)
         }
     }
     mChecks.swap(merged);
+}
+
+void IdentifySplits(Contig& contig, ContigChecks& checks, std::vector<int>& starts,
+                    std::vector<int>& ends)
+{
+    std::vector<int> templateCoverage;
+    std::vector<int> templateSpan;
+    std::vector<int> wgsCoverage;
+    std::vector<int> bacCoverage;
+    contig.GetTemplateCoverage(templateCoverage);
+    contig.GetTemplateSpan(templateSpan);
+    contig.GetWGSBACCoverage(wgsCoverage, bacCoverage);
+
+    for (const ContigCheck& check : checks.mChecks)
+    {
+        if (check.mContigName != contig.mName)
+        {
+            continue;
+        }
+        const int s = check.mStart;
+        const int e = check.mEnd;
+        std::cout << contig.mName << "\t" << (check.mIsMerged ? "Merged" : "") << "Checkpoint " << s
+                  << ":" << e << "  -->\t\t";
+        int left = 0;
+        int right = 0;
+        int z = FirstZero(templateCoverage, s, e);
+        if (z != -1)
+        {
+            ExpandZero(templateCoverage, z, left, right);
+            std::cout << "RULE 1 TEMPLATE0    " << left << ":" << right << "\n";
+            AppendRange(starts, ends, left, right);
+            continue;
+        }
+        const int bacZero = FirstZero(bacCoverage, s, e);
+        if (bacZero != -1)
+        {
+            ExpandZero(bacCoverage, bacZero, left, right);
+            if (static_cast<int64_t>(right) - left >= kBigBACCrash)
+            {
+                std::cout << "RULE 2 BIG BAC CRASH " << left << ":" << right << "\n";
+                AppendRange(starts, ends, left, right);
+                continue;
+            }
+        }
+        z = FirstZero(templateSpan, s, e);
+        if (z != -1)
+        {
+            ExpandZero(templateSpan, z, left, right);
+            std::cout << "RULE 3 TSPAN0       " << left << ":" << right << "\n";
+            AppendRange(starts, ends, left, right);
+            continue;
+        }
+        if (bacZero != -1)
+        {
+            if (!check.mIsMerged)
+            {
+                std::cout << "RULE NONE\n";
+                continue;
+            }
+            // Rule 3 found no zero of the span in the range, so the span is above 0 at this
+            // column and the range is the column itself.
+            ExpandZero(templateSpan, bacZero, left, right);
+            std::cout << "RULE 4 BAC CRASH+MG " << left << ":" << right << "\n";
+            AppendRange(starts, ends, left, right);
+            continue;
+        }
+        if (check.mIsMerged && check.mLength <= kShortMergedPair)
+        {
+            std::cout << "RULE 5 MERGEDPAIR  " << s << ":" << e << "\n";
+            AppendRange(starts, ends, s, e);
+            continue;
+        }
+        std::cout << "RULE NONE\n";
+    }
+}
+
+void RemoveContigs(AceFile& assembly, const std::vector<std::string>& names)
+{
+    std::cout << "Remove contigs Beforesize=" << assembly.mContigs.size() << "\t\n";
+    for (const std::string& name : names)
+    {
+        size_t j = 0;
+        while (j < assembly.mContigs.size())
+        {
+            if (assembly.mContigs[j].mName != name)
+            {
+                ++j;
+                continue;
+            }
+            // j is looked at again: it now holds the next contig, which may share the name.
+            std::cout << "size=" << assembly.mContigs.size() << "\tRemove " << name << std::flush;
+            assembly.RemoveContig(static_cast<int>(j));
+            std::cout << "\tsize=" << assembly.mContigs.size() << "\n";
+        }
+    }
+    std::cout << "Remove contigs Aftersize=" << assembly.mContigs.size() << "\t\n";
+}
+
+void TrimTails(Contig& contig, std::vector<std::string>& removedReads, StringSet& marked,
+               const std::vector<int>& profile)
+{
+    int left = -1;
+    int right = -1;
+    FindTail(profile, left, right);
+    const int64_t length = static_cast<int64_t>(contig.mBases.size());
+    if (left >= 0 && left < length - 1 && right > 0 && right < length)
+    {
+        contig.RemoveTails(left, right, removedReads);
+        std::cout << "Total removed reads: " << removedReads.size() << "\n";
+        return;
+    }
+    std::cout << "Mark for removal: " << contig.mName << "\n";
+    marked.insert(contig.mName);
 }
 
 void SplitCrashes(AceFile&, int, std::vector<std::string>&, StringSet&) {}

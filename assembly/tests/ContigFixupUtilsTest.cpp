@@ -46,6 +46,85 @@ void ExpectMerged(const ContigCheck& c, const std::string& contig, int start, in
     EXPECT_EQ(c.mAuxText2, "");
 }
 
+void AddRead(Contig& c, const std::string& name, int start, int length, char dir,
+             const std::string& description)
+{
+    Sequence read;
+    read.mName = name;
+    read.mBases.assign(length, 'A');
+    read.mDescription = description;
+    c.mReads.mSeqs.push_back(read);
+    c.mAlignStart.push_back(start);
+    c.mAlignDir.push_back(dir);
+    c.mReadTrimStart.push_back(0);
+    c.mReadTrimEnd.push_back(length - 1);
+}
+
+// One mate pair of a rule contig: a 'U' left read and a 'C' right read of one template, both
+// named as WGS reads. Starts are 1-based columns.
+struct Pair
+{
+    int leftStart;
+    int leftLength;
+    int rightStart;
+    int rightLength;
+};
+
+// A run of 0-based consensus columns covered by one BAC read.
+struct BACRun
+{
+    int first;
+    int last;
+};
+
+constexpr int kRuleLength = 3000;
+
+// A contig "C1" of 3000 columns whose template coverage and span come from pairs and whose
+// BAC-read coverage is 1 on the runs and 0 elsewhere.
+Contig RuleContig(const std::vector<Pair>& pairs, const std::vector<BACRun>& bacRuns)
+{
+    Contig c;
+    c.mName = "C1";
+    c.mBases.assign(kRuleLength, 'A');
+    for (size_t k = 0; k < pairs.size(); ++k)
+    {
+        const std::string t = "T" + std::to_string(k);
+        const std::string ds = "TEMPLATE: " + t + " DIRECTION: fwd";
+        AddRead(c, "gnl|ti|" + t + "a", pairs[k].leftStart, pairs[k].leftLength, 'U', ds);
+        AddRead(c, "gnl|ti|" + t + "b", pairs[k].rightStart, pairs[k].rightLength, 'C', ds);
+    }
+    for (size_t k = 0; k < bacRuns.size(); ++k)
+    {
+        AddRead(c, "bac" + std::to_string(k), bacRuns[k].first + 1,
+                bacRuns[k].last - bacRuns[k].first + 1, 'U', "");
+    }
+    c.mNumReads = static_cast<int>(c.mReads.mSeqs.size());
+    c.RebuildTemplateInfo();
+    return c;
+}
+
+// A good pair over the whole contig: template coverage and span 1 at every column.
+const Pair kSpanAll = {-200, 200, kRuleLength + 1, 100};
+const std::vector<BACRun> kBACAll = {{0, kRuleLength - 1}};
+
+ContigCheck RuleCheck(int start, int end, bool merged, int length = 0)
+{
+    ContigCheck c;
+    c.mContigName = "C1";
+    c.mSide = merged ? "merged" : "left";
+    c.mStart = start;
+    c.mEnd = end;
+    c.mIsMerged = merged;
+    c.mLength = length;
+    return c;
+}
+
+std::string Prefix(const ContigCheck& c)
+{
+    return "C1\t" + std::string(c.mIsMerged ? "Merged" : "") + "Checkpoint " +
+           std::to_string(c.mStart) + ":" + std::to_string(c.mEnd) + "  -->\t\t";
+}
+
 } // namespace
 
 TEST(ContigFixupUtils, NewCheckpointIsZeroFalseAndEmpty)
@@ -252,4 +331,299 @@ TEST(ContigFixupUtils, SplitCrashesChangesNothing)
     EXPECT_EQ(names, std::vector<std::string>{"r1"});
     EXPECT_EQ(marked.size(), 1u);
     EXPECT_TRUE(marked.contains("Contig1"));
+}
+
+TEST(ContigFixupUtils, RemoveContigsByExactName)
+{
+    AceFile assembly;
+    for (const char* name : {"B", "B", "A", "BL", "B", "C"})
+    {
+        Contig c;
+        c.mName = name;
+        AddRead(c, std::string(name) + "r", 1, 5, 'U', "");
+        c.mNumReads = 1;
+        assembly.mContigs.push_back(c);
+        SequenceQuality q;
+        q.mName = name;
+        assembly.mContigQualities.mQuals.push_back(q);
+    }
+    assembly.mNumContigs = 6;
+    assembly.mNumReads = 6;
+    testing::internal::CaptureStdout();
+    RemoveContigs(assembly, {"B", "X", "C"});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Remove contigs Beforesize=6\t\n"
+                                                      "size=6\tRemove B\tsize=5\n"
+                                                      "size=5\tRemove B\tsize=4\n"
+                                                      "size=4\tRemove B\tsize=3\n"
+                                                      "size=3\tRemove C\tsize=2\n"
+                                                      "Remove contigs Aftersize=2\t\n");
+    ASSERT_EQ(assembly.mContigs.size(), 2u);
+    EXPECT_EQ(assembly.mContigs[0].mName, "A");
+    EXPECT_EQ(assembly.mContigs[1].mName, "BL");
+    ASSERT_EQ(assembly.mContigQualities.mQuals.size(), 2u);
+    EXPECT_EQ(assembly.mContigQualities.mQuals[1].mName, "BL");
+    EXPECT_EQ(assembly.mNumContigs, 2);
+    EXPECT_EQ(assembly.mNumReads, 2);
+
+    testing::internal::CaptureStdout();
+    RemoveContigs(assembly, {});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Remove contigs Beforesize=2\t\nRemove contigs Aftersize=2\t\n");
+}
+
+TEST(ContigFixupUtils, TrimTailsRemovesTailReadsOrMarks)
+{
+    // Reads of a 100-column contig: r1 starts left of column 0 and r4 ends on column 99, the
+    // tails that a profile well covered from 0 to 99 cuts.
+    auto build = [](int length) {
+        Contig c;
+        c.mName = "Ctg";
+        c.mBases.assign(length, 'A');
+        AddRead(c, "r1", 0, 20, 'U', "");
+        AddRead(c, "r2", 10, 50, 'U', "");
+        AddRead(c, "r3", 60, 40, 'U', "");
+        AddRead(c, "r4", 70, 31, 'U', "");
+        for (Sequence& r : c.mReads.mSeqs)
+        {
+            SequenceQuality q;
+            q.mValues.assign(r.mBases.size(), 30);
+            c.mReadQualities.mQuals.push_back(q);
+        }
+        c.mQuality.mValues.assign(length, 30);
+        c.mNumReads = 4;
+        c.mNumPaddedBases = length;
+        c.RebuildTemplateInfo();
+        return c;
+    };
+    std::vector<int> covered(100, 0);
+    for (int i = 10; i < 90; ++i)
+    {
+        covered[i] = 3;
+    }
+    {
+        Contig c = build(100);
+        std::vector<std::string> removed = {"earlier"};
+        StringSet marked;
+        testing::internal::CaptureStdout();
+        TrimTails(c, removed, marked, covered);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Total removed reads: 3\n");
+        EXPECT_EQ(removed, (std::vector<std::string>{"earlier", "r1", "r4"}));
+        EXPECT_EQ(marked.size(), 0u);
+        ASSERT_EQ(c.mReads.mSeqs.size(), 2u);
+        EXPECT_EQ(c.mReads.mSeqs[0].mName, "r2");
+        EXPECT_EQ(c.mReads.mSeqs[1].mName, "r3");
+    }
+    struct Row
+    {
+        const char* name;
+        int length;
+        std::vector<int> profile;
+    };
+    const Row rows[] = {
+        {"NoWindowReachesTheThreshold", 100, std::vector<int>(100, 1)},
+        {"OneColumnContig", 1, std::vector<int>(1, 100)},
+        {"RightEdgeAtColumnZero", 100, std::vector<int>(1, 30)},
+        {"RightEdgeBeyondTheConsensus", 10, std::vector<int>(100, 2)},
+        {"EmptyProfile", 100, {}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Contig c = build(row.length);
+        std::vector<std::string> removed;
+        StringSet marked;
+        marked.insert("Other");
+        testing::internal::CaptureStdout();
+        TrimTails(c, removed, marked, row.profile);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Mark for removal: Ctg\n");
+        EXPECT_TRUE(removed.empty());
+        EXPECT_EQ(marked.size(), 2u);
+        EXPECT_TRUE(marked.contains("Ctg"));
+        EXPECT_EQ(c.mReads.mSeqs.size(), 4u);
+    }
+}
+
+TEST(ContigFixupUtils, SplitRules)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<Pair> pairs;
+        std::vector<BACRun> bac;
+        ContigCheck check;
+        std::string rule;
+        std::vector<int> range; // empty: nothing appended
+    };
+    // Template coverage 0 on 10..14; template span 0 on 5..24.
+    const std::vector<Pair> tc0 = {{-200, 200, 5, 4}, {15, 10, kRuleLength + 1, 100}};
+    // Template span 0 on 1001..1050, template coverage 1 everywhere.
+    const std::vector<Pair> ts0 = {{-200, 200, 1001, 50}, {1021, 30, kRuleLength + 1, 100}};
+    // Two overlapping pairs take the span to -1 on 1100..1199.
+    const std::vector<Pair> tsNegative = {kSpanAll, {1000, 200, 1100, 100}, {1000, 200, 1100, 100}};
+    const std::vector<BACRun> bacCrash2000 = {{0, 499}, {2500, kRuleLength - 1}};
+    const std::vector<BACRun> bacCrash1999 = {{0, 499}, {2499, kRuleLength - 1}};
+    const std::vector<BACRun> bacCrash1998 = {{0, 499}, {2498, kRuleLength - 1}};
+    const std::vector<BACRun> bacShort = {{0, 1049}, {1060, kRuleLength - 1}};
+    // A short BAC crash at 200..204 before a long one from 600 on.
+    const std::vector<BACRun> bacShortThenLong = {{0, 199}, {205, 599}};
+    const Row rows[] = {
+        {"TemplateCoverageZeroExpands",
+         tc0,
+         kBACAll,
+         RuleCheck(5, 20, false),
+         "RULE 1 TEMPLATE0    9:15",
+         {9, 15}},
+        {"TemplateCoverageWinsOverABACCrash",
+         tc0,
+         bacCrash2000,
+         RuleCheck(5, 1100, true, 1096),
+         "RULE 1 TEMPLATE0    9:15",
+         {9, 15}},
+        {"EndMinusOneScansToTheLastColumn",
+         {{-200, 200, 2980, 10}},
+         kBACAll,
+         RuleCheck(2000, -1, false),
+         "RULE 1 TEMPLATE0    2990:3000",
+         {2990, 3000}},
+        {"StartBeyondTheProfileScansFromZero",
+         tc0,
+         kBACAll,
+         RuleCheck(5000, -1, false),
+         "RULE 1 TEMPLATE0    9:15",
+         {9, 15}},
+        {"NegativeStartScansFromZero",
+         tc0,
+         kBACAll,
+         RuleCheck(-50, 12, false),
+         "RULE 1 TEMPLATE0    9:15",
+         {9, 15}},
+        {"BACCrashOf2000Columns",
+         {kSpanAll},
+         bacCrash2000,
+         RuleCheck(1000, 1100, false),
+         "RULE 2 BIG BAC CRASH 499:2500",
+         {499, 2500}},
+        {"BACCrashOf1999Columns",
+         {kSpanAll},
+         bacCrash1999,
+         RuleCheck(1000, 1100, false),
+         "RULE 2 BIG BAC CRASH 499:2499",
+         {499, 2499}},
+        {"BACCrashOf1998ColumnsIsNoRule",
+         {kSpanAll},
+         bacCrash1998,
+         RuleCheck(1000, 1100, false),
+         "RULE NONE",
+         {}},
+        {"BigBACCrashWinsOverTheSpan",
+         ts0,
+         bacCrash2000,
+         RuleCheck(900, 1100, false),
+         "RULE 2 BIG BAC CRASH 499:2500",
+         {499, 2500}},
+        {"SpanZeroExpands",
+         ts0,
+         kBACAll,
+         RuleCheck(900, 1100, false),
+         "RULE 3 TSPAN0       1000:1051",
+         {1000, 1051}},
+        {"SpanZeroAfterAShortBACCrash",
+         ts0,
+         {{0, 949}, {960, kRuleLength - 1}},
+         RuleCheck(900, 1100, false),
+         "RULE 3 TSPAN0       1000:1051",
+         {1000, 1051}},
+        {"NegativeSpanCountsAsZero",
+         tsNegative,
+         kBACAll,
+         RuleCheck(1050, 1150, false),
+         "RULE 3 TSPAN0       1099:1200",
+         {1099, 1200}},
+        {"ShortBACCrashMerged",
+         {kSpanAll},
+         bacShort,
+         RuleCheck(1000, 1100, true, 101),
+         "RULE 4 BAC CRASH+MG 1050:1050",
+         {1050, 1050}},
+        {"ShortBACCrashNotMerged",
+         {kSpanAll},
+         bacShort,
+         RuleCheck(1000, 1100, false),
+         "RULE NONE",
+         {}},
+        {"OnlyTheFirstBACZeroIsTried",
+         {kSpanAll},
+         bacShortThenLong,
+         RuleCheck(100, 1000, true, 901),
+         "RULE 4 BAC CRASH+MG 200:200",
+         {200, 200}},
+        {"MergedPairOf2000",
+         {kSpanAll},
+         kBACAll,
+         RuleCheck(500, 2499, true, 2000),
+         "RULE 5 MERGEDPAIR  500:2499",
+         {500, 2499}},
+        {"MergedPairOf2001",
+         {kSpanAll},
+         kBACAll,
+         RuleCheck(500, 2500, true, 2001),
+         "RULE NONE",
+         {}},
+        {"MergedPairJudgedByItsLengthMember",
+         {kSpanAll},
+         kBACAll,
+         RuleCheck(0, 2999, true, 5),
+         "RULE 5 MERGEDPAIR  0:2999",
+         {0, 2999}},
+        {"UnmergedWithoutZeros", {kSpanAll}, kBACAll, RuleCheck(500, 600, false), "RULE NONE", {}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Contig contig = RuleContig(row.pairs, row.bac);
+        ContigChecks checks;
+        checks.mChecks = {row.check};
+        std::vector<int> starts;
+        std::vector<int> ends;
+        testing::internal::CaptureStdout();
+        IdentifySplits(contig, checks, starts, ends);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), Prefix(row.check) + row.rule + "\n");
+        if (row.range.empty())
+        {
+            EXPECT_TRUE(starts.empty());
+            EXPECT_TRUE(ends.empty());
+        }
+        else
+        {
+            EXPECT_EQ(starts, std::vector<int>{row.range[0]});
+            EXPECT_EQ(ends, std::vector<int>{row.range[1]});
+        }
+    }
+}
+
+TEST(ContigFixupUtils, SplitRulesTakeTheContigsCheckpointsInOrderAndAppend)
+{
+    Contig contig = RuleContig({{-200, 200, 1001, 50}, {1021, 30, kRuleLength + 1, 100}},
+                               {{0, 1049}, {1060, kRuleLength - 1}});
+    ContigChecks checks;
+    ContigCheck other = RuleCheck(900, 1100, false);
+    other.mContigName = "C10";
+    // A side of "merged" without the flag is judged as not merged.
+    ContigCheck sideOnly = RuleCheck(1052, 1100, false);
+    sideOnly.mSide = "merged";
+    checks.mChecks = {RuleCheck(900, 1100, false), other, sideOnly,
+                      RuleCheck(1052, 1100, true, 49)};
+    std::vector<int> starts = {-7};
+    std::vector<int> ends = {-8};
+    testing::internal::CaptureStdout();
+    IdentifySplits(contig, checks, starts, ends);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "C1\tCheckpoint 900:1100  -->\t\tRULE 3 TSPAN0       1000:1051\n"
+              "C1\tCheckpoint 1052:1100  -->\t\tRULE NONE\n"
+              "C1\tMergedCheckpoint 1052:1100  -->\t\tRULE 4 BAC CRASH+MG 1052:1052\n");
+    EXPECT_EQ(starts, (std::vector<int>{-7, 1000, 1052}));
+    EXPECT_EQ(ends, (std::vector<int>{-8, 1051, 1052}));
+    // The span refilled the template cache; the list itself is unchanged.
+    EXPECT_EQ(contig.mTemplates.size(), 2u);
+    EXPECT_EQ(checks.mChecks.size(), 4u);
 }
