@@ -1,0 +1,196 @@
+// Seeded overlap files for the overlap-file reader benchmark: a trace-id file (a source trace id,
+// then groups of target, length, score, a-hang, b-hang and f/r) and a name file (a name, then
+// groups of trace id, length, score, two hangs, f/r and an identity figure, separated by ", "),
+// each of about the given size. Sources come in ascending order, 1 to 30 overlaps each, as an
+// all-against-all overlapper writes them.
+//   overlap_files_gen TI_FILE NAME_FILE MEGABYTES SEED
+// The same arguments always give the same bytes.
+#include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+// splitmix64: small, fast and the same on every platform.
+class Random
+{
+  public:
+    explicit Random(uint64_t seed) : mState(seed) {}
+    uint64_t Next()
+    {
+        uint64_t z = (mState += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    // Uniform in [0, n).
+    int64_t Below(int64_t n) { return static_cast<int64_t>(Next() % static_cast<uint64_t>(n)); }
+
+  private:
+    uint64_t mState;
+};
+
+// A buffered output file made with mode 0664 less the umask; ends the process when it cannot
+// be written.
+class Output
+{
+  public:
+    explicit Output(const char* name) : mName(name)
+    {
+        mFd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0664);
+        if (mFd < 0)
+        {
+            perror(name);
+            exit(1);
+        }
+    }
+    ~Output()
+    {
+        Flush();
+        close(mFd);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void Put(const char* text, size_t n)
+    {
+        mBuffer.append(text, n);
+        mWritten += n;
+        if (mBuffer.size() >= (1u << 20))
+        {
+            Flush();
+        }
+    }
+    void Number(int64_t v)
+    {
+        char digits[24];
+        const int n = snprintf(digits, sizeof(digits), "%lld", static_cast<long long>(v));
+        Put(digits, static_cast<size_t>(n));
+    }
+    void Text(const char* text)
+    {
+        size_t n = 0;
+        while (text[n])
+        {
+            ++n;
+        }
+        Put(text, n);
+    }
+    uint64_t Written() const { return mWritten; }
+
+  private:
+    void Flush()
+    {
+        size_t done = 0;
+        while (done < mBuffer.size())
+        {
+            const ssize_t n = write(mFd, mBuffer.data() + done, mBuffer.size() - done);
+            if (n <= 0)
+            {
+                perror(mName.c_str());
+                exit(1);
+            }
+            done += static_cast<size_t>(n);
+        }
+        mBuffer.clear();
+    }
+
+    std::string mName;
+    int mFd = -1;
+    std::string mBuffer;
+    uint64_t mWritten = 0;
+};
+
+// One overlap's numbers: length 100 to 12000, score a little below it, hangs of either sign.
+struct Overlap
+{
+    int64_t length, score, hang1, hang2;
+    bool forward;
+};
+
+Overlap Draw(Random& random)
+{
+    Overlap o;
+    o.length = 100 + random.Below(11901);
+    o.score = o.length - random.Below(o.length / 20 + 1);
+    o.hang1 = random.Below(16001) - 8000;
+    o.hang2 = random.Below(16001) - 8000;
+    o.forward = random.Below(2) == 0;
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 5)
+    {
+        fputs("usage: overlap_files_gen TI_FILE NAME_FILE MEGABYTES SEED\n", stderr);
+        return 1;
+    }
+    const uint64_t limit = strtoull(argv[3], nullptr, 10) * 1000000ull;
+    Random random(strtoull(argv[4], nullptr, 10));
+    // Trace ids within the record's 27 bits.
+    const int64_t idRange = 60000000;
+    {
+        Output out(argv[1]);
+        for (int64_t source = 1000; out.Written() < limit;)
+        {
+            source += 1 + random.Below(4);
+            out.Number(source);
+            for (int64_t groups = 1 + random.Below(30); groups > 0; --groups)
+            {
+                const Overlap o = Draw(random);
+                out.Text(" ");
+                out.Number(1 + random.Below(idRange));
+                out.Text(" ");
+                out.Number(o.length);
+                out.Text(" ");
+                out.Number(o.score);
+                out.Text(" ");
+                out.Number(o.hang1);
+                out.Text(" ");
+                out.Number(o.hang2);
+                out.Text(o.forward ? " f" : " r");
+            }
+            out.Text("\n");
+        }
+    }
+    {
+        Output out(argv[2]);
+        for (int64_t read = 0; out.Written() < limit;)
+        {
+            read += 1 + random.Below(3);
+            char name[32];
+            const int n =
+                snprintf(name, sizeof(name), "contig%07lld", static_cast<long long>(read));
+            out.Put(name, static_cast<size_t>(n));
+            for (int64_t groups = 1 + random.Below(30); groups > 0; --groups)
+            {
+                const Overlap o = Draw(random);
+                out.Text(" ");
+                out.Number(1 + random.Below(idRange));
+                out.Text(" ");
+                out.Number(o.length);
+                out.Text(" ");
+                out.Number(o.score);
+                out.Text(" ");
+                out.Number(o.hang1);
+                out.Text(" ");
+                out.Number(o.hang2);
+                out.Text(o.forward ? " f " : " r ");
+                out.Number(90 + random.Below(11));
+                if (groups > 1)
+                {
+                    out.Text(",");
+                }
+            }
+            out.Text("\n");
+        }
+    }
+    return 0;
+}
