@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <queue>
 #include <utility>
@@ -52,29 +53,35 @@ struct ColumnTally
     int mPads = 0;
     int mGathered = 0;
 
-    void Add(char c, int quality)
+    void Add(char c, int quality) { AddClass(ClassOf(c), quality); }
+
+    // kind: 0-3 the letters A, C, G, T (either case), 4 a pad, 5 anything else ('-', N, X,
+    // IUPAC codes), which is gathered but is neither a letter nor a pad.
+    void AddClass(int kind, int quality)
     {
         ++mGathered;
-        switch (Upper(c))
+        if (kind < 4)
         {
-        case 'A':
-            mSums[0] += quality;
-            break;
-        case 'C':
-            mSums[1] += quality;
-            break;
-        case 'G':
-            mSums[2] += quality;
-            break;
-        case 'T':
-            mSums[3] += quality;
-            break;
-        case '*':
-            ++mPads;
-            break;
-        default:
-            break; // '-', N, X, IUPAC codes: gathered but neither a letter nor a pad
+            mSums[kind] += quality;
         }
+        else if (kind == 4)
+        {
+            ++mPads;
+        }
+    }
+
+    static int ClassOf(char c)
+    {
+        static const std::array<unsigned char, 256> kinds = [] {
+            std::array<unsigned char, 256> k{};
+            for (int b = 0; b < 256; ++b)
+            {
+                const char u = Upper(static_cast<char>(b));
+                k[b] = u == 'A' ? 0 : u == 'C' ? 1 : u == 'G' ? 2 : u == 'T' ? 3 : u == '*' ? 4 : 5;
+            }
+            return k;
+        }();
+        return kinds[static_cast<unsigned char>(c)];
     }
 
     // More than half pads (exactly half is not enough).
@@ -173,11 +180,19 @@ template <typename Store> void VoteColumns(const Contig& contig, int first, int 
             CoveredColumns(contig, i, lo, hi);
             const int from = std::max(lo, blockStart);
             const int to = std::min(hi, blockEnd);
-            const std::vector<char>& bases = contig.mReads.mSeqs[i].mBases;
-            for (int p = from; p <= to; ++p)
+            const char* bases = contig.mReads.mSeqs[i].mBases.data();
+            const std::vector<SequenceQuality>& quals = contig.mReadQualities.mQuals;
+            const int* values = nullptr;
+            int count = 0;
+            if (static_cast<size_t>(i) < quals.size())
             {
-                const int r = p - lo;
-                tallies[p - blockStart].Add(bases[r], ReadQuality(contig, i, r));
+                values = quals[i].mValues.data();
+                count = static_cast<int>(quals[i].mValues.size());
+            }
+            ColumnTally* tally = tallies.data() + (from - blockStart);
+            for (int r = from - lo; r <= to - lo; ++r, ++tally)
+            {
+                tally->AddClass(ColumnTally::ClassOf(bases[r]), r < count ? values[r] : 0);
             }
         }
         for (int p = blockStart; p <= blockEnd; ++p)
