@@ -15,9 +15,30 @@
 
 namespace {
 
-// The most consensus bases reserved ahead from a CO count; longer consensus lines still grow the
-// list, a wrong count only costs this much.
-constexpr int kMaxReserve = 1 << 26;
+// The lines of one consensus or read are gathered here and then appended to its bases at once:
+// one allocation of the exact size per sequence rather than a doubling series per read (which
+// leaves the allocator with millions of freed blocks to sort through, and up to half of every
+// list unused).
+std::string gBases;
+
+void AppendBases(Sequence& s, std::string& lines)
+{
+    if (s.mBases.empty())
+    {
+        s.mBases.assign(lines.begin(), lines.end());
+    }
+    else
+    {
+        s.mBases.reserve(s.mBases.size() + lines.size());
+        s.mBases.insert(s.mBases.end(), lines.begin(), lines.end());
+    }
+    lines.clear();
+    // A very long consensus must not keep its buffer for the rest of the run.
+    if (lines.capacity() > (1u << 24))
+    {
+        lines.shrink_to_fit();
+    }
+}
 
 // The report of a line that mentions a section keyword without carrying it.
 void ReportStrayKeyword(const std::string& keyword, const std::string& line)
@@ -220,20 +241,15 @@ std::string AceFile::ParseCO(std::istream& in, std::string& line, int& contigInd
     c.mNumPaddedBases = GetNextInteger(line, next, next);
     c.mNumReads = GetNextInteger(line, next, next);
     c.mNumBaseSeqs = GetNextInteger(line, next, next);
-    if (c.mNumPaddedBases > 0)
-    {
-        c.mBases.reserve(
-            static_cast<size_t>(c.mNumPaddedBases < kMaxReserve ? c.mNumPaddedBases : kMaxReserve));
-    }
-
     ForEachLine(in, line, [&](std::string& l) {
         if (ContainsWSPadded(l, "BQ") || ContainsOnlyWS(l))
         {
             return true;
         }
-        c.ConcatenateString(l);
+        gBases.append(l);
         return false;
     });
+    AppendBases(c, gBases);
     if (c.mNumPaddedBases != static_cast<int>(c.mBases.size()))
     {
         std::cerr << "WARNING: PaddedBases = " << c.mNumPaddedBases
@@ -361,9 +377,10 @@ std::string AceFile::ParseRD(std::istream& in, std::string& line, int& contigInd
                 {
                     return true;
                 }
-                read.ConcatenateString(l);
+                gBases.append(l);
                 return false;
             });
+            AppendBases(read, gBases);
         }
         else if (ContainsWSPadded(line, "DS"))
         {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,327 @@ TEST(AceFileRead, KeywordCarrying)
         std::string line = row.line;
         EXPECT_EQ(ContainsWSPadded(line, row.keyword), row.carries) << '"' << row.line << '"';
     }
+}
+
+// One contig with the given consensus lines and BQ lines, one read r1 at 1.
+std::string OneContig(const std::string& consensus, const std::string& bq, int padded)
+{
+    return "AS 1 1\n\nCO c1 " + std::to_string(padded) + " 1 1 U\n" + consensus + "\n\nBQ\n" + bq +
+           "\n\nAF r1 U 1\nBS 1 1 r1\n\nRD r1 2 0 0\nAC\n\nDS x\n";
+}
+
+TEST(AceFileRead, ConsensusAndQualityValues)
+{
+    struct Row
+    {
+        const char* name;
+        std::string text;
+        const char* consensus;
+        std::vector<int> values;
+        const char* messages;
+    };
+    const Row rows[] = {
+        {"PadsGetZero", OneContig("ACG*T", "10 20 30 40", 5), "ACG*T", {10, 20, 30, 0, 40}, ""},
+        {"TrailingPadsGetNothing", OneContig("AC**", "10 20", 4), "AC**", {10, 20}, ""},
+        {"LeadingPads", OneContig("**A", "7", 3), "**A", {0, 0, 7}, ""},
+        {"SurplusValuesAppended", OneContig("AC", "1 2 3", 2), "AC", {1, 2, 3}, ""},
+        {"ValuesOverSeveralLines", OneContig("A*\nCG", " 1\n 2 3", 4), "A*CG", {1, 0, 2, 3}, ""},
+        {"TokensAsStrtolReadsThem",
+         OneContig("ACGT", "x 12abc +5 -3", 4),
+         "ACGT",
+         {0, 12, 5, -3},
+         ""},
+        {"IndentedBQEndsTheConsensus",
+         "AS 1 0\n\nCO c1 4 0 0 U\nACGT\n  BQ\n9 9 9 9\n\nAF r1 U 1\n",
+         "ACGT",
+         {9, 9, 9, 9},
+         "INCONSISTENT CONTIG READS: c1 Reads seen=1  reads reported=0\n"},
+        {"CarriageReturnIsNoWhitespace",
+         "AS 1 0\n\nCO c1 4 0 0 U\nACGT\nBQ\r\n\nBQ\n9 9 9 9\n\nAF r1 U 1\n",
+         "ACGTBQ\r",
+         {9, 9, 9, 9},
+         "WARNING: PaddedBases = 4 C.mConsensus.size=7\n"
+         "INCONSISTENT CONTIG READS: c1 Reads seen=1  reads reported=0\n"},
+        {"CountDiffersFromConsensus",
+         OneContig("ACGT", "1 2 3 4", 6),
+         "ACGT",
+         {1, 2, 3, 4},
+         "WARNING: PaddedBases = 6 C.mConsensus.size=4\n"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AceFile ace;
+        EXPECT_EQ(ReadAceText(ace, row.text), row.messages);
+        ASSERT_EQ(ace.mContigs.size(), 1u);
+        EXPECT_EQ(BasesOf(ace.mContigs[0]), row.consensus);
+        EXPECT_EQ(ace.mContigs[0].mQuality.mValues, row.values);
+    }
+}
+
+TEST(AceFileRead, PlacementsAndSegments)
+{
+    AceFile ace;
+    ace.mContigs.resize(1);
+    ace.mContigs[0].mBaseSegments.resize(3);
+    const std::string text = "AS  1   2  \n\nCO c1 4 2 1 U\nACGT\n\nBQ\n1 1 1 1\n\n"
+                             "AF r1 C -5\nAF r2\nAF r3 Ux 12 more 7\n"
+                             "BS 1 4 r1 extra\n\nRD r1 1 0 0\nA\n\nDS \nRD r2 1 0 0\nC\n\nDS\n";
+    EXPECT_EQ(ReadAceText(ace, text), "");
+    const Contig& c = ace.mContigs[0];
+    EXPECT_EQ(ace.mNumReads, 2);
+    EXPECT_EQ(c.mAlignDir, (std::vector<char>{'C', '\0', 'U'}));
+    EXPECT_EQ(c.mAlignStart, (std::vector<int>{-5, 0, 12}));
+    ASSERT_EQ(c.mBaseSegments.size(), 1u);
+    EXPECT_EQ(c.mBaseSegments[0].mStart, 1);
+    EXPECT_EQ(c.mBaseSegments[0].mEnd, 4);
+    EXPECT_EQ(c.mBaseSegments[0].mReadName, "r1");
+    // The first RD line cuts the list that the AF lines sized.
+    ASSERT_EQ(c.mReads.mSeqs.size(), 2u);
+    EXPECT_EQ(c.mReads.mSeqs[0].mDescription, "");
+    EXPECT_EQ(c.mReads.mSeqs[1].mDescription, "DS");
+}
+
+TEST(AceFileRead, DescriptionText)
+{
+    struct Row
+    {
+        const char* line;
+        const char* description;
+    };
+    const Row rows[] = {
+        {"DS CHROMAT_FILE: r1 TIME: x", "CHROMAT_FILE: r1 TIME: x"},
+        {"DS", "DS"},
+        {"DS ", ""},
+        {"DS\tx y", "y"},
+        {"DS\tx", "DS\tx"},
+        {"  DS a  b", " DS a  b"},
+        {"DS  two", " two"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.line);
+        AceFile ace;
+        const std::string text = "AS 1 1\n\nCO c 1 1 1 U\nA\n\nBQ\n1\n\nAF r U 1\nBS 1 1 r\n\n"
+                                 "RD r 1 0 0\nA\n\n" +
+                                 std::string(row.line) + "\n";
+        EXPECT_EQ(ReadAceText(ace, text), "");
+        ASSERT_EQ(ace.mContigs[0].mReads.mSeqs.size(), 1u);
+        EXPECT_EQ(ace.mContigs[0].mReads.mSeqs[0].mDescription, row.description);
+    }
+}
+
+TEST(AceFileRead, CountMismatchesAreReported)
+{
+    struct Row
+    {
+        const char* name;
+        std::string text;
+        const char* messages;
+        size_t contigs;
+    };
+    const std::string contig = "CO c1 1 5 0 U\nA\n\nBQ\n1\n\nAF r1 U 1\nBS 1 1 r1\n\n"
+                               "RD r1 1 0 0\nA\n\nDS a\nRD r2 1 0 0\nA\n\nDS b\n"
+                               "RD r3 1 0 0\nA\n\nDS c\nRD r4 1 0 0\nA\n\nDS d\n\n";
+    const std::string good = "CO c2 1 1 0 U\nA\n\nBQ\n1\n\nAF r1 U 1\nBS 1 1 r1\n\n"
+                             "RD r1 1 0 0\nA\n\nDS a\n\n";
+    const Row rows[] = {
+        {"FewerReadsThanTheCOLine", "AS 1 4\n\n" + contig,
+         "INCONSISTENT CONTIG READS: c1 Reads seen=4  reads reported=5\n", 1},
+        {"FewerContigsThanTheASLine", "AS 3 2\n\n" + good + good,
+         "INCONSISTENT ACE FILE: Contigs seen = 2 contigs reported=3\n", 3},
+        {"NegativeContigCount", "AS -2 0\n\n",
+         "INCONSISTENT ACE FILE: Contigs seen = 0 contigs "
+         "reported=-2\n",
+         0},
+        {"EmptyInput", "", "", 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AceFile ace;
+        EXPECT_EQ(ReadAceText(ace, row.text), row.messages);
+        EXPECT_EQ(ace.mIsConsistent, std::string(row.messages).empty());
+        EXPECT_EQ(ace.mContigs.size(), row.contigs);
+    }
+    // A slot that no CO record fills keeps the values of a new contig.
+    AceFile ace;
+    ReadAceText(ace, "AS 3 2\n\n" + good + good);
+    EXPECT_EQ(ace.mContigs[2].mName, "");
+    EXPECT_EQ(ace.mContigs[2].mViewWidth, 100);
+    EXPECT_EQ(ace.mContigs[1].mName, "c2");
+}
+
+TEST(AceFileRead, StrayKeywordEndsThePass)
+{
+    AceFile ace;
+    const std::string text = "AS 2 0\n\nCO c1 1 0 0 U\nA\n\nxBQy\n\nCO c2 1 0 0 U\nC\n\nBQ\n5\n\n";
+    EXPECT_EQ(ReadAceText(ace, text), "Find Token How did we get here? \n"
+                                      "feature=BQidx=1 linesize=4 templine=xBQy\n");
+    EXPECT_EQ(BasesOf(ace.mContigs[0]), "A");
+    EXPECT_TRUE(ace.mContigs[0].mQuality.mValues.empty());
+    EXPECT_EQ(BasesOf(ace.mContigs[1]), "C");
+    EXPECT_EQ(ace.mContigs[1].mQuality.mValues, (std::vector<int>{5}));
+}
+
+TEST(AceFileRead, SearchFunctions)
+{
+    std::istringstream in("one\ntwo BQ\nthree\n");
+    std::string line = "has BQx";
+    EXPECT_TRUE(FindTokenPlusWS(in, "BQ", line)); // the current line is taken as it is
+    EXPECT_EQ(line, "has BQx");
+    line.clear();
+    EXPECT_TRUE(FindTokenPlusWS(in, "BQ", line));
+    EXPECT_EQ(line, "two BQ");
+    EXPECT_FALSE(FindToken(in, "QQ", line));
+    EXPECT_EQ(line, "");
+
+    std::istringstream strays("a\nxAFz\nAF\n");
+    line.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(FindToken(strays, "AF", line));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(line, "xAFz");
+}
+
+TEST(AceFileRead, ExcessContigRecordEndsTheProcess)
+{
+    const std::string contig =
+        "CO c 1 1 1 U\nA\n\nBQ\n1\n\nAF r U 1\nBS 1 1 r\n\nRD r 1 0 0\nA\n\nDS x\n\n";
+    EXPECT_EXIT(
+        {
+            AceFile ace;
+            std::istringstream in("AS 2 0\n\n" + contig + contig + contig);
+            ace.Read(in);
+        },
+        testing::ExitedWithCode(1), "^ContigNum=2 \\(\\*this\\)\\.size=2\n$");
+    EXPECT_EXIT(
+        {
+            AceFile ace;
+            std::istringstream in("AS -1 0\n\n" + contig);
+            ace.Read(in);
+        },
+        testing::ExitedWithCode(1), "^ContigNum=0 \\(\\*this\\)\\.size=0\n$");
+}
+
+TEST(AceFileRead, UnallocatableContigCountEndsTheProcess)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer stops oversized allocations itself";
+#else
+    EXPECT_EXIT(
+        {
+            AceFile ace;
+            std::istringstream in("AS 2147483647 1\n");
+            ace.Read(in);
+        },
+        testing::ExitedWithCode(1), "^ERROR: Unable to allocate contigs=2147483647\n$");
+#endif
+}
+
+TEST(AceFileRead, ContigsWithoutBaseSegments)
+{
+    // Assemblers that write no BS lines: each contig is read whole, the next one too.
+    const std::string text = "AS 2 3\n\nCO c1 4 2 0 U\nACGT\n\nBQ\n1 2 3 4\n\n"
+                             "AF r1 U 1\nAF r2 C 2\n\nRD r1 2 0 0\nAC\n\nQA 1 2 1 2\nDS a\n\n"
+                             "RD r2 3 0 0\nCGT\n\nQA 1 3 1 3\nDS b\n\n"
+                             "CO c2 2 1 0 U\nGG\n\nBQ\n5 6\n\nAF r3 U 1\n"
+                             "RD r3 2 0 0\nGG\n\nDS c\n";
+    AceFile ace;
+    EXPECT_EQ(ReadAceText(ace, text), "");
+    ASSERT_EQ(ace.mContigs.size(), 2u);
+    const Contig& c = ace.mContigs[0];
+    EXPECT_TRUE(c.mBaseSegments.empty());
+    ASSERT_EQ(c.mReads.mSeqs.size(), 2u);
+    EXPECT_EQ(BasesOf(c.mReads.mSeqs[1]), "CGT");
+    EXPECT_EQ(c.mReads.mSeqs[1].mDescription, "b");
+    EXPECT_EQ(c.mQALines.size(), 2u);
+    const Contig& d = ace.mContigs[1];
+    EXPECT_EQ(d.mName, "c2");
+    EXPECT_EQ(d.mQuality.mValues, (std::vector<int>{5, 6}));
+    ASSERT_EQ(d.mReads.mSeqs.size(), 1u);
+    EXPECT_EQ(d.mReads.mSeqs[0].mName, "r3");
+    EXPECT_EQ(d.mAlignStart, (std::vector<int>{1}));
+    EXPECT_TRUE(ace.mIsConsistent);
+}
+
+TEST(AceFileRead, ReadsWithoutDescriptionGetTheirOwnSlots)
+{
+    const std::string text = "AS 1 4\n\nCO c1 4 4 1 U\nACGT\n\nBQ\n1 2 3 4\n\n"
+                             "AF r1 U 1\nAF r2 U 1\nAF r3 U 1\nAF r4 U 1\nBS 1 4 r1\n\n"
+                             "RD r1 2 0 0\nAC\n\nRD r2 2 0 0\nGT\n\n"
+                             "DS TEMPLATE: t2 DIRECTION: rev\nDS TEMPLATE: extra\n"
+                             "RD r3 1 0 0\nA\n\nDS TEMPLATE: t3\nRD r4 1 0 0\nT\n\n";
+    AceFile ace;
+    EXPECT_EQ(ReadAceText(ace, text), "");
+    const Contig& c = ace.mContigs[0];
+    ASSERT_EQ(c.mReads.mSeqs.size(), 4u);
+    const char* names[] = {"r1", "r2", "r3", "r4"};
+    const char* bases[] = {"AC", "GT", "A", "T"};
+    const char* texts[] = {"", "TEMPLATE: t2 DIRECTION: rev", "TEMPLATE: t3", ""};
+    for (int i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.mReads.mSeqs[i].mName, names[i]);
+        EXPECT_EQ(BasesOf(c.mReads.mSeqs[i]), bases[i]);
+        EXPECT_EQ(c.mReads.mSeqs[i].mDescription, texts[i]);
+    }
+    // The extra DS line records nothing; the reads without DS lines record no template.
+    EXPECT_EQ(c.mTemplateReadMap.size(), 2u);
+    EXPECT_EQ(c.mTemplateReadMap.find("t2")->second, 1);
+    EXPECT_EQ(c.mTemplateReadMap.find("t3")->second, 2);
+    EXPECT_FALSE(c.mTemplateReadMap.contains("extra"));
+    EXPECT_EQ(c.mReadDirectionMap.size(), 2u);
+    EXPECT_TRUE(ace.mIsConsistent);
+}
+
+TEST(AceFileRead, SectionsAppendToWhatTheContigHeld)
+{
+    AceFile ace;
+    ace.mContigs.resize(1);
+    ace.mContigs[0].mQALines.push_back("QA old");
+    ace.mContigs[0].mReadFlags.push_back('x');
+    const std::string text = "AS 1 1\n\nCO c1 1 1 1 U\nA\n\nBQ\n1\n\nAF r1 U 1\nBS 1 1 r1\n\n"
+                             "RD r1 1 0 0\nA\n\nDS TEMPLATE: t";
+    EXPECT_EQ(ReadAceText(ace, text), "");
+    const Contig& c = ace.mContigs[0];
+    EXPECT_EQ(c.mQALines, (std::vector<std::string>{"QA old"}));
+    EXPECT_EQ(c.mReadFlags, (std::vector<char>{'x'}));
+    // The last line of the input, without its newline, is read too.
+    EXPECT_EQ(c.mReads.mSeqs[0].mDescription, "TEMPLATE: t");
+    EXPECT_EQ(c.mTemplateReadMap.size(), 1u);
+}
+
+TEST(AceFileRead, BuildReadHashOrderAndStaleEntries)
+{
+    AceFile ace;
+    ace.mContigs.resize(3);
+    const char* names[3][2] = {{"x", "a"}, {"x", "b"}, {"x", "x"}};
+    for (int c = 0; c < 3; ++c)
+    {
+        for (const char* name : names[c])
+        {
+            Sequence read;
+            read.mName = name;
+            ace.mContigs[c].mReads.mSeqs.push_back(read);
+        }
+    }
+    ace.mContigs[0].mReadIdxMap["gone"] = 9;
+    ace.mReadContigMap.insert("old", 5);
+    ace.BuildReadHash();
+    std::vector<int> contigs;
+    const auto range = ace.mReadContigMap.equal_range("x");
+    for (auto it = range.first; it != range.second; ++it)
+    {
+        contigs.push_back(it->second);
+    }
+    // First occurrence first, then the newest back to the second.
+    EXPECT_EQ(contigs, (std::vector<int>{0, 2, 2, 1}));
+    EXPECT_FALSE(ace.mReadContigMap.contains("old"));
+    EXPECT_EQ(ace.mReadContigMap.size(), 6u);
+    EXPECT_EQ(ace.mContigs[0].mReadIdxMap.find("gone")->second, 9);
+    EXPECT_EQ(ace.mContigs[2].mReadIdxMap.find("x")->second, 1);
+    EXPECT_EQ(ace.mContigs[1].mReadIdxMap.find("b")->second, 1);
 }
 
 } // namespace
