@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -24,6 +27,13 @@ std::ostream& operator<<(std::ostream& out, const Values& v)
     return out << "{id " << v.id << ", len " << v.length << ", score " << v.score << ", ah "
                << v.aHang << ", bh " << v.bHang << ", o " << v.orientation << ", x " << v.extra
                << "}";
+}
+
+void SortByWords(std::vector<Edge>& edges)
+{
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+        return std::tie(a.mData0, a.mData1) < std::tie(b.mData0, b.mData1);
+    });
 }
 
 Values Decoded(const Edge& edge)
@@ -371,6 +381,79 @@ TEST(MixedOverlapGraph, NameLookupOfAQueryRunsTheGrowthCheck)
     graph.GetNames(after);
     EXPECT_NE(before, after);
     EXPECT_EQ(after.size(), 193u);
+}
+
+TEST(MixedOverlapGraph, ReaderMatchesEdgesBuiltFromTheWrittenValues)
+{
+    // Seeded lines of random groups over a small pool of trace ids, read back through
+    // GetTIEdges and compared word for word with records built from the values written, as
+    // a set per name.
+    const uint32_t seed = 1612;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto in = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    const char* separators[] = {", ", ",\t", "  ", ";;"};
+    std::string text;
+    std::vector<std::pair<std::string, std::vector<Edge>>> lines;
+    std::set<int32_t> traceIds;
+    for (int i = 0; i < 150; ++i)
+    {
+        const std::string name = std::string("read").append(std::to_string(i));
+        text += name + (in(0, 1) ? "\t" : " ");
+        std::vector<Edge> edges(static_cast<size_t>(in(1, 6)));
+        for (size_t g = 0; g < edges.size(); ++g)
+        {
+            const int32_t traceId = in(1, 60);
+            const int32_t length = in(0, 5000);
+            const int32_t score = length - in(0, 300);
+            const int32_t hang1 = in(-3000, 3000);
+            const int32_t hang2 = in(-3000, 3000);
+            const char letter = "frF"[in(0, 2)];
+            const bool forward = letter == 'f';
+            edges[g].SetValues(traceId, length, score, forward ? -hang1 : -hang2,
+                               forward ? -hang2 : -hang1, forward ? 1 : 0);
+            // The graph stores a decoded and encoded again record: a hang that quantises to 0
+            // loses its sign bit.
+            const Values v = Decoded(edges[g]);
+            edges[g].SetValues(v.id, v.length, v.score, v.aHang, v.bHang, v.orientation);
+            traceIds.insert(traceId);
+            text += std::to_string(traceId) + ' ' + std::to_string(length) + ' ' +
+                    std::to_string(score) + ' ' + std::to_string(hang1) + ' ' +
+                    std::to_string(hang2) + ' ' + letter + ' ' + std::to_string(in(0, 100));
+            if (g + 1 < edges.size())
+            {
+                text += separators[in(0, 3)];
+            }
+        }
+        text += '\n';
+        lines.emplace_back(name, edges);
+    }
+    MixedOverlapGraph graph;
+    std::istringstream stream(text);
+    graph.ReadName2TIPlusInverse(stream);
+    size_t total = 0;
+    for (const auto& [name, edges] : lines)
+    {
+        SCOPED_TRACE(name);
+        std::vector<Edge> want = edges;
+        SortByWords(want);
+        std::vector<Edge> got;
+        graph.GetTIEdges(name, got);
+        SortByWords(got);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+        {
+            EXPECT_EQ(got[i].mData0, want[i].mData0) << "edge " << i;
+            EXPECT_EQ(got[i].mData1, want[i].mData1) << "edge " << i;
+        }
+        total += edges.size();
+    }
+    EXPECT_EQ(graph.mEdges.size(), 2 * total);
+    EXPECT_EQ(graph.mNameNodeMap.size(), lines.size());
+    EXPECT_EQ(graph.mTINodeMap.size(), traceIds.size());
+    EXPECT_EQ(graph.mNextNodeId, static_cast<int32_t>(1 + lines.size() + traceIds.size()));
 }
 
 TEST(MixedOverlapGraph, ReadOfAnUnreadableStreamAddsNothing)

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -25,6 +27,13 @@ std::ostream& operator<<(std::ostream& out, const Values& v)
     return out << "{id " << v.id << ", len " << v.length << ", score " << v.score << ", ah "
                << v.aHang << ", bh " << v.bHang << ", o " << v.orientation << ", x " << v.extra
                << "}";
+}
+
+void SortByWords(std::vector<Edge>& edges)
+{
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+        return std::tie(a.mData0, a.mData1) < std::tie(b.mData0, b.mData1);
+    });
 }
 
 Values Decoded(const Edge& edge)
@@ -411,6 +420,62 @@ TEST(TIOverlapGraph, AddAndGetKeepTheCallersVectors)
     int32_t ti = -1;
     EXPECT_TRUE(graph.GetEdgeTI(&fresh, ti));
     EXPECT_EQ(ti, 0);
+}
+
+TEST(TIOverlapGraph, ReadMatchesEdgesBuiltFromTheWrittenValues)
+{
+    // Seeded lines of random groups, read back and compared word for word with records built
+    // from the values written, as a set per key (growth of the
+    // multimap reverses runs; that order has its own tests).
+    const uint32_t seed = 20261216;
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto in = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    std::string text;
+    std::vector<std::pair<int32_t, std::vector<Edge>>> lines;
+    for (int32_t source = 1; source <= 300; source += in(1, 3))
+    {
+        text += std::to_string(source);
+        std::vector<Edge> edges(static_cast<size_t>(in(1, 8)));
+        for (Edge& edge : edges)
+        {
+            const int32_t target = in(0, 134217727);
+            const int32_t length = in(0, 5000);
+            const int32_t score = length - in(0, 300);
+            const int32_t aHang = in(-3000, 3000);
+            const int32_t bHang = in(-3000, 3000);
+            const char letter = "frF"[in(0, 2)];
+            edge.SetValues(target, length, score, aHang, bHang, letter == 'f' ? 1 : 0);
+            text += ' ' + std::to_string(target) + ' ' + std::to_string(length) + ' ' +
+                    std::to_string(score) + ' ' + std::to_string(aHang) + ' ' +
+                    std::to_string(bHang) + ' ' + letter;
+        }
+        text += in(0, 1) ? "\n" : " \n";
+        lines.emplace_back(source, edges);
+    }
+    TIOverlapGraph graph;
+    std::istringstream stream(text);
+    graph.Read(stream);
+    size_t total = 0;
+    for (const auto& [source, edges] : lines)
+    {
+        SCOPED_TRACE(testing::Message() << "source " << source);
+        std::vector<Edge> want = edges;
+        SortByWords(want);
+        std::vector<Edge> got;
+        graph.GetEdges(source, got);
+        SortByWords(got);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i)
+        {
+            EXPECT_EQ(got[i].mData0, want[i].mData0) << "edge " << i;
+            EXPECT_EQ(got[i].mData1, want[i].mData1) << "edge " << i;
+        }
+        total += edges.size();
+    }
+    EXPECT_EQ(graph.mEdges.size(), total);
 }
 
 TEST(TIOverlapGraph, ReadOfAnUnreadableStreamAddsNothing)
