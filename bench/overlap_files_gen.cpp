@@ -105,22 +105,25 @@ class Output
     uint64_t mWritten = 0;
 };
 
-// One overlap's numbers: length 100 to 12000, score a little below it, hangs of either sign.
-struct Overlap
-{
-    int64_t length, score, hang1, hang2;
-    bool forward;
-};
+// Trace ids within the record's 27 bits.
+constexpr int64_t kIdRange = 60000000;
 
-Overlap Draw(Random& random)
+// Writes one random overlap group, " target length score hang1 hang2 f" (or r): length 100 to
+// 12000, score a little below it, hangs of either sign.
+void WriteGroup(Output& out, Random& random)
 {
-    Overlap o;
-    o.length = 100 + random.Below(11901);
-    o.score = o.length - random.Below(o.length / 20 + 1);
-    o.hang1 = random.Below(16001) - 8000;
-    o.hang2 = random.Below(16001) - 8000;
-    o.forward = random.Below(2) == 0;
-    return o;
+    const int64_t length = 100 + random.Below(11901);
+    const int64_t score = length - random.Below(length / 20 + 1);
+    const int64_t hang1 = random.Below(16001) - 8000;
+    const int64_t hang2 = random.Below(16001) - 8000;
+    const bool forward = random.Below(2) == 0;
+    const int64_t numbers[] = {1 + random.Below(kIdRange), length, score, hang1, hang2};
+    for (const int64_t number : numbers)
+    {
+        out.Text(" ");
+        out.Number(number);
+    }
+    out.Text(forward ? " f" : " r");
 }
 
 } // namespace
@@ -134,8 +137,6 @@ int main(int argc, char** argv)
     }
     const uint64_t limit = strtoull(argv[3], nullptr, 10) * 1000000ull;
     Random random(strtoull(argv[4], nullptr, 10));
-    // Trace ids within the record's 27 bits.
-    const int64_t idRange = 60000000;
     {
         Output out(argv[1]);
         for (int64_t source = 1000; out.Written() < limit;)
@@ -144,18 +145,7 @@ int main(int argc, char** argv)
             out.Number(source);
             for (int64_t groups = 1 + random.Below(30); groups > 0; --groups)
             {
-                const Overlap o = Draw(random);
-                out.Text(" ");
-                out.Number(1 + random.Below(idRange));
-                out.Text(" ");
-                out.Number(o.length);
-                out.Text(" ");
-                out.Number(o.score);
-                out.Text(" ");
-                out.Number(o.hang1);
-                out.Text(" ");
-                out.Number(o.hang2);
-                out.Text(o.forward ? " f" : " r");
+                WriteGroup(out, random);
             }
             out.Text("\n");
         }
@@ -171,18 +161,8 @@ int main(int argc, char** argv)
             out.Put(name, static_cast<size_t>(n));
             for (int64_t groups = 1 + random.Below(30); groups > 0; --groups)
             {
-                const Overlap o = Draw(random);
+                WriteGroup(out, random);
                 out.Text(" ");
-                out.Number(1 + random.Below(idRange));
-                out.Text(" ");
-                out.Number(o.length);
-                out.Text(" ");
-                out.Number(o.score);
-                out.Text(" ");
-                out.Number(o.hang1);
-                out.Text(" ");
-                out.Number(o.hang2);
-                out.Text(o.forward ? " f " : " r ");
                 out.Number(90 + random.Below(11));
                 if (groups > 1)
                 {

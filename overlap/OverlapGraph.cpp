@@ -68,6 +68,30 @@ int PastDigits(int next, int length)
     return std::min(next, length);
 }
 
+// Scans a group's five numbers (a trace id, then length, score and two hangs) from next. False
+// when one is missing: the line is done and the group gives no edge. Otherwise end receives the
+// position just past the fifth number's digits.
+bool ScanGroup(const std::string& text, int& next, int32_t (&values)[5], int& end)
+{
+    for (int32_t& value : values)
+    {
+        value = GetNextInteger(text, next, next);
+        if (next == -1)
+        {
+            return false;
+        }
+    }
+    end = PastDigits(next, static_cast<int>(text.size()));
+    return true;
+}
+
+// The orientation letter stands exactly one character after the group's last digits: "f" gives
+// 1; anything else, and a line that ends before it, 0.
+int32_t OrientationAfter(const std::string& text, int end)
+{
+    return end + 1 < static_cast<int>(text.size()) && text[end + 1] == 'f' ? 1 : 0;
+}
+
 // The value of a key that is present, read with the index operator as every read of a present key
 // is (so the map's growth check runs); nullptr, with nothing entered, for a missing key.
 template <class Map, class Key> typename Map::mapped_type* PresentValue(Map& map, const Key& key)
@@ -324,29 +348,14 @@ void TIOverlapGraph::Read(std::istream& in)
             return;
         }
         lineEdges.clear();
-        while (next != -1)
+        int32_t values[5];
+        int end = 0;
+        while (next != -1 && ScanGroup(text, next, values, end))
         {
-            const int32_t target = GetNextInteger(text, next, next);
-            if (next == -1)
-            {
-                break;
-            }
-            int32_t values[4];
-            for (int32_t& value : values)
-            {
-                value = next == -1 ? 0 : GetNextInteger(text, next, next);
-            }
-            if (next == -1)
-            {
-                break; // an incomplete group gives no edge
-            }
-            const int end = PastDigits(next, length);
-            const int32_t orientation = end + 1 < length && text[end + 1] == 'f' ? 1 : 0;
             lineEdges.emplace_back();
-            lineEdges.back().SetValues(target, values[0], values[1], values[2], values[3],
-                                       orientation);
-            // The letter is the last thing the group may hold; the next group starts after the
-            // character that follows it.
+            lineEdges.back().SetValues(values[0], values[1], values[2], values[3], values[4],
+                                       OrientationAfter(text, end));
+            // The next group starts after the character that follows the letter.
             next = end + 3 < length ? end + 3 : -1;
         }
         if (!lineEdges.empty())
@@ -584,29 +593,16 @@ void MixedOverlapGraph::ReadName2TIPlusInverse(std::istream& in)
             return; // no token, or one that ends the line
         }
         lineEdges.clear();
-        while (next != -1)
+        int32_t values[5];
+        int end = 0;
+        while (next != -1 && ScanGroup(text, next, values, end))
         {
-            const int32_t traceId = GetNextInteger(text, next, next);
-            if (next == -1)
-            {
-                break;
-            }
-            int32_t values[4];
-            for (int32_t& value : values)
-            {
-                value = next == -1 ? 0 : GetNextInteger(text, next, next);
-            }
-            if (next == -1)
-            {
-                break; // an incomplete group gives no edge
-            }
-            const int end = PastDigits(next, length);
-            const bool forward = end + 1 < length && text[end + 1] == 'f';
+            const bool forward = OrientationAfter(text, end) == 1;
             // Both hangs change sign; any letter but "f" also exchanges them.
-            const int32_t hang1 = -values[2];
-            const int32_t hang2 = -values[3];
+            const int32_t hang1 = -values[3];
+            const int32_t hang2 = -values[4];
             lineEdges.emplace_back();
-            lineEdges.back().SetValues(traceId, values[0], values[1], forward ? hang1 : hang2,
+            lineEdges.back().SetValues(values[0], values[1], values[2], forward ? hang1 : hang2,
                                        forward ? hang2 : hang1, forward ? 1 : 0);
             // The further number is sought from just past hang 2; the two characters after it
             // are passed over.

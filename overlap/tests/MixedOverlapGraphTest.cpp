@@ -1,5 +1,6 @@
 // Tests of the mixed overlap graph: node numbering, inverse edges, translations and its reader.
 #include "overlap/OverlapGraph.h"
+#include "overlap/tests/EdgeValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,47 +12,9 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
-
-struct Values
-{
-    int32_t id, length, score, aHang, bHang, orientation, extra;
-    bool operator==(const Values&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Values& v)
-{
-    return out << "{id " << v.id << ", len " << v.length << ", score " << v.score << ", ah "
-               << v.aHang << ", bh " << v.bHang << ", o " << v.orientation << ", x " << v.extra
-               << "}";
-}
-
-void SortByWords(std::vector<Edge>& edges)
-{
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
-        return std::tie(a.mData0, a.mData1) < std::tie(b.mData0, b.mData1);
-    });
-}
-
-Values Decoded(const Edge& edge)
-{
-    Values v{};
-    edge.GetValues(v.id, v.length, v.score, v.aHang, v.bHang, v.orientation, v.extra);
-    return v;
-}
-
-std::vector<Values> AllDecoded(const std::vector<Edge>& edges)
-{
-    std::vector<Values> values;
-    for (const Edge& edge : edges)
-    {
-        values.push_back(Decoded(edge));
-    }
-    return values;
-}
 
 Edge Made(int32_t id, int32_t length, int32_t score, int32_t aHang, int32_t bHang,
           int32_t orientation, int32_t extra = 0)
@@ -61,14 +24,14 @@ Edge Made(int32_t id, int32_t length, int32_t score, int32_t aHang, int32_t bHan
     return edge;
 }
 
-std::vector<Values> TIEdgesOf(MixedOverlapGraph& graph, const std::string& name)
+std::vector<EdgeValues> TIEdgesOf(MixedOverlapGraph& graph, const std::string& name)
 {
     std::vector<Edge> edges;
     graph.GetTIEdges(name, edges);
     return AllDecoded(edges);
 }
 
-std::vector<Values> NodeEdgesOf(MixedOverlapGraph& graph, int32_t traceId)
+std::vector<EdgeValues> NodeEdgesOf(MixedOverlapGraph& graph, int32_t traceId)
 {
     std::vector<Edge> edges;
     graph.GetNodeEdges(traceId, edges);
@@ -94,14 +57,14 @@ TEST(MixedOverlapGraph, ReadsTheExampleLineWithInverseEdges)
     EXPECT_EQ(graph.mNextNodeId, 4);
     ASSERT_EQ(graph.mEdges.size(), 4u);
     // Stored: the forward edges with node numbers, then the inverse edges.
-    EXPECT_EQ(AllDecoded(graph.mEdges), (std::vector<Values>{{1, 448, 438, -12, 28, 1, 0},
-                                                             {2, 300, 290, -4, 4, 0, 0},
-                                                             {3, 448, 438, 12, -28, 1, 0},
-                                                             {3, 300, 290, 4, -4, 0, 0}}));
-    EXPECT_EQ(TIEdgesOf(graph, "r7"),
-              (std::vector<Values>{{101, 448, 438, -12, 28, 1, 0}, {202, 300, 290, -4, 4, 0, 0}}));
-    EXPECT_EQ(NodeEdgesOf(graph, 202), (std::vector<Values>{{3, 300, 290, 4, -4, 0, 0}}));
-    EXPECT_EQ(NodeEdgesOf(graph, 101), (std::vector<Values>{{3, 448, 438, 12, -28, 1, 0}}));
+    EXPECT_EQ(AllDecoded(graph.mEdges), (std::vector<EdgeValues>{{1, 448, 438, -12, 28, 1, 0},
+                                                                 {2, 300, 290, -4, 4, 0, 0},
+                                                                 {3, 448, 438, 12, -28, 1, 0},
+                                                                 {3, 300, 290, 4, -4, 0, 0}}));
+    EXPECT_EQ(TIEdgesOf(graph, "r7"), (std::vector<EdgeValues>{{101, 448, 438, -12, 28, 1, 0},
+                                                               {202, 300, 290, -4, 4, 0, 0}}));
+    EXPECT_EQ(NodeEdgesOf(graph, 202), (std::vector<EdgeValues>{{3, 300, 290, 4, -4, 0, 0}}));
+    EXPECT_EQ(NodeEdgesOf(graph, 101), (std::vector<EdgeValues>{{3, 448, 438, 12, -28, 1, 0}}));
 
     int32_t traceId = -5;
     std::string name = "unchanged";
@@ -123,7 +86,7 @@ TEST(MixedOverlapGraph, ReaderCursorRules)
     {
         const char* name;
         std::string text;
-        std::vector<Values> edges; // of the name "r", translated to trace ids
+        std::vector<EdgeValues> edges; // of the name "r", translated to trace ids
     };
     const Row rows[] = {
         {"FurtherNumberEndsLine", "r 1 8 8 4 8 f 5", {{1, 8, 8, -4, -8, 1, 0}}},
@@ -187,7 +150,7 @@ TEST(MixedOverlapGraph, NodesAreNumberedOnceTraceIdsBeforeNames)
     EXPECT_EQ(Decoded(second[1]).id, 4);
     // The name's edges of both calls: the first entry, then the latest back to the second.
     std::vector<int32_t> ids;
-    for (const Values& v : TIEdgesOf(graph, "s"))
+    for (const EdgeValues& v : TIEdgesOf(graph, "s"))
     {
         ids.push_back(v.id);
     }
@@ -207,7 +170,7 @@ TEST(MixedOverlapGraph, SameNameOnTwoLinesReusesItsNode)
     EXPECT_EQ(graph.mNameNodeMap["b"], 4);
     EXPECT_EQ(graph.mTINodeMap[3], 5);
     std::vector<int32_t> ids;
-    for (const Values& v : TIEdgesOf(graph, "a"))
+    for (const EdgeValues& v : TIEdgesOf(graph, "a"))
     {
         ids.push_back(v.id);
     }
@@ -236,17 +199,17 @@ TEST(MixedOverlapGraph, ReencodingKeepsExtraAndDropsMateScale)
     Edge::mMatePairScaleFactor = savedUnit;
     EXPECT_EQ(edges[0].mData0 & (1u << 30), 0u);
     // 1230 in units of 10, stored again in units of 4: capped at 1020; the difference stays 34.
-    EXPECT_EQ(Decoded(edges[0]), (Values{1, 1020, 986, -48, 0, 1, 99}));
+    EXPECT_EQ(Decoded(edges[0]), (EdgeValues{1, 1020, 986, -48, 0, 1, 99}));
     EXPECT_EQ(edges[0].mData2, 0xAB00u | 99);
-    EXPECT_EQ(Decoded(edges[1]), (Values{2, 100, 90, 8, -8, 0, 200}));
+    EXPECT_EQ(Decoded(edges[1]), (EdgeValues{2, 100, 90, 8, -8, 0, 200}));
 
     std::vector<Edge> both = {Made(301, 100, 90, 8, -8, 0, 200), Made(302, 60, 50, 4, 12, 1, 7)};
     graph.AddEdgesAndInverse("n", both);
     // The caller's vector holds the inverse edges: the name's node as id, both hangs negated.
     const int32_t nameNode = graph.mNameNodeMap["n"];
-    EXPECT_EQ(Decoded(both[0]), (Values{nameNode, 100, 90, -8, 8, 0, 200}));
-    EXPECT_EQ(Decoded(both[1]), (Values{nameNode, 60, 50, -4, -12, 1, 7}));
-    EXPECT_EQ(NodeEdgesOf(graph, 302), (std::vector<Values>{Decoded(both[1])}));
+    EXPECT_EQ(Decoded(both[0]), (EdgeValues{nameNode, 100, 90, -8, 8, 0, 200}));
+    EXPECT_EQ(Decoded(both[1]), (EdgeValues{nameNode, 60, 50, -4, -12, 1, 7}));
+    EXPECT_EQ(NodeEdgesOf(graph, 302), (std::vector<EdgeValues>{Decoded(both[1])}));
 }
 
 TEST(MixedOverlapGraph, NameInTargetSetSkipsOwnNameAndUnnamedEdges)
@@ -341,7 +304,7 @@ TEST(MixedOverlapGraph, OnlyThePointerFormOfGetTIEdgesRewritesStoredEdges)
     MixedOverlapGraph graph;
     ReadText(graph, "a 101 40 40 0 0 f 5, 102 80 80 0 0 f 5\n");
     const std::vector<Edge> before = graph.mEdges;
-    const std::vector<Values> once = TIEdgesOf(graph, "a");
+    const std::vector<EdgeValues> once = TIEdgesOf(graph, "a");
     EXPECT_EQ(TIEdgesOf(graph, "a"), once);
     for (size_t i = 0; i < before.size(); ++i)
     {
@@ -416,7 +379,7 @@ TEST(MixedOverlapGraph, ReaderMatchesEdgesBuiltFromTheWrittenValues)
                                forward ? -hang2 : -hang1, forward ? 1 : 0);
             // The graph stores a decoded and encoded again record: a hang that quantises to 0
             // loses its sign bit.
-            const Values v = Decoded(edges[g]);
+            const EdgeValues v = Decoded(edges[g]);
             edges[g].SetValues(v.id, v.length, v.score, v.aHang, v.bHang, v.orientation);
             traceIds.insert(traceId);
             text += std::to_string(traceId) + ' ' + std::to_string(length) + ' ' +

@@ -1,5 +1,6 @@
 // Tests of the packed edge record and the trace-id overlap graph with its file reader.
 #include "overlap/OverlapGraph.h"
+#include "overlap/tests/EdgeValues.h"
 
 #include <gtest/gtest.h>
 
@@ -11,37 +12,9 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
-
-struct Values
-{
-    int32_t id, length, score, aHang, bHang, orientation, extra;
-    bool operator==(const Values&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Values& v)
-{
-    return out << "{id " << v.id << ", len " << v.length << ", score " << v.score << ", ah "
-               << v.aHang << ", bh " << v.bHang << ", o " << v.orientation << ", x " << v.extra
-               << "}";
-}
-
-void SortByWords(std::vector<Edge>& edges)
-{
-    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
-        return std::tie(a.mData0, a.mData1) < std::tie(b.mData0, b.mData1);
-    });
-}
-
-Values Decoded(const Edge& edge)
-{
-    Values v{};
-    edge.GetValues(v.id, v.length, v.score, v.aHang, v.bHang, v.orientation, v.extra);
-    return v;
-}
 
 // Restores the class-wide mate unit when a test changed it.
 class MateUnitGuard
@@ -61,7 +34,7 @@ TEST(Edge, WordsAndDecodedValues)
         std::function<void(Edge&)> set;
         int32_t mateUnit;
         uint32_t d0, d1, d2;
-        Values decoded;
+        EdgeValues decoded;
     };
     const Row rows[] = {
         {"Default", [](Edge&) {}, 4, 0, 0, 0, {0, 0, 0, 0, 0, 0, 0}},
@@ -258,7 +231,7 @@ TEST(Edge, OrdinaryRoundTripMatchesQuantisationRule)
         Edge edge;
         const int32_t length = v < 0 ? -v : v;
         edge.SetValues(17, length, length - (length % 200), v, -v, v & 1);
-        const Values got = Decoded(edge);
+        const EdgeValues got = Decoded(edge);
         ASSERT_EQ(got.length, expected(length)) << "v=" << v;
         ASSERT_EQ(got.aHang, expected(v)) << "v=" << v;
         ASSERT_EQ(got.bHang, expected(-v)) << "v=" << v;
@@ -267,11 +240,11 @@ TEST(Edge, OrdinaryRoundTripMatchesQuantisationRule)
     }
 }
 
-std::vector<Values> EdgesOf(const TIOverlapGraph& graph, int32_t traceId)
+std::vector<EdgeValues> EdgesOf(const TIOverlapGraph& graph, int32_t traceId)
 {
     std::vector<Edge> edges;
     graph.GetEdges(traceId, edges);
-    std::vector<Values> values;
+    std::vector<EdgeValues> values;
     for (const Edge& edge : edges)
     {
         values.push_back(Decoded(edge));
@@ -286,7 +259,7 @@ TEST(TIOverlapGraph, ReadFollowsTheCursorRules)
         const char* name;
         std::string text;
         int32_t source;
-        std::vector<Values> edges;
+        std::vector<EdgeValues> edges;
     };
     const Row rows[] = {
         {"TwoGroups",
@@ -369,7 +342,7 @@ TEST(TIOverlapGraph, GrowthReversesAKeysRun)
     graph.AddEdge(42, last);
     EXPECT_EQ(graph.mTIEdgeMap.bucket_count(), 389u);
     std::vector<int32_t> ids;
-    for (const Values& v : EdgesOf(graph, 42))
+    for (const EdgeValues& v : EdgesOf(graph, 42))
     {
         ids.push_back(v.id);
     }
