@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +33,24 @@ struct SparseSpec
     std::string name;
     off_t offset;
     std::string content;
+    off_t length = 0; // when not 0, the file's length, a hole after the content
+};
+
+// Reads of one file that fail, through the preloaded fault library: ranges is a list of byte
+// ranges "from-to" (to excluded; "from-" to the end), separated by commas. asEnd makes the first
+// range read as the end of the file, as when the file shrank.
+struct Fault
+{
+    std::string file;
+    std::string ranges;
+    bool asEnd = false;
+};
+
+// An output that must hold exactly these records, in any order (concurrent runs).
+struct ShuffledSpec
+{
+    std::string name;
+    std::vector<std::string> records;
 };
 
 struct Case
@@ -48,8 +68,27 @@ struct Case
     std::vector<FileSpec> links;     // symbolic links: name -> target
     std::vector<SparseSpec> sparse;  // large files written as holes around their content
     mode_t umaskValue = 022;
-    mode_t mode = 0; // when not 0, the permission bits of the first expected file
+    mode_t mode = 0;        // when not 0, the permission bits of the first expected file
+    Fault fault;            // when fault.file is set, reads of that file fail
+    size_t memoryLimit = 0; // when not 0, the address-space limit of the run, in bytes
+    int parallel = 1;       // runs started together; each one's streams and status are compared
+    std::vector<ShuffledSpec> shuffled;
+    // When set, fills in the large parts of the case just before it runs, so that listing the
+    // cases stays cheap.
+    std::function<void(Case&)> build;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // Names the row in failure messages instead of dumping its bytes.
 void PrintTo(const Case& c, std::ostream* out)
@@ -110,23 +149,53 @@ struct RunResult
     std::string err;
 };
 
-// Runs the program with args in folder work under the given umask; the streams go to files of
-// the folder streams so that they cannot be taken for outputs of the program.
-RunResult RunProgram(const fs::path& work, const fs::path& streams,
-                     const std::vector<std::string>& args, mode_t umaskValue)
+// How one run of the program is set up.
+struct RunSetup
+{
+    std::vector<std::string> args;
+    mode_t umaskValue = 022;
+    Fault fault;
+    size_t memoryLimit = 0;
+};
+
+// Starts the program with the setup's arguments in folder work; the streams go to files of the
+// folder streams so that they cannot be taken for outputs of the program. Returns the child.
+pid_t StartProgram(const fs::path& work, const fs::path& streams, const RunSetup& setup)
 {
     const std::string outPath = (streams / "stdout").string();
     const std::string errPath = (streams / "stderr").string();
     std::vector<std::string> words = {VELMOR_READPICK_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
+    words.insert(words.end(), setup.args.begin(), setup.args.end());
     std::vector<char*> argv;
     for (std::string& word : words)
     {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> settings;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        settings.emplace_back(*entry);
+    }
+    if (!setup.fault.file.empty())
+    {
+        settings.push_back(std::string("LD_PRELOAD=") + VELMOR_FAULT_LIBRARY);
+        settings.push_back("VELMOR_FAULT_FILE=" + setup.fault.file);
+        settings.push_back("VELMOR_FAULT_RANGES=" + setup.fault.ranges);
+        if (setup.fault.asEnd)
+        {
+            settings.push_back("VELMOR_FAULT_EOF=1");
+        }
+        // The sanitizer runtime accepts a library loaded before it.
+        settings.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    }
+    std::vector<char*> envp;
+    for (std::string& setting : settings)
+    {
+        envp.push_back(setting.data());
+    }
+    envp.push_back(nullptr);
 
-    RunResult result;
     const pid_t child = fork();
     if (child == 0)
     {
@@ -138,18 +207,48 @@ RunResult RunProgram(const fs::path& work, const fs::path& streams,
         }
         dup2(out, 1);
         dup2(err, 2);
-        umask(umaskValue);
-        execv(argv[0], argv.data());
+        umask(setup.umaskValue);
+        if (setup.memoryLimit != 0)
+        {
+            const struct rlimit limit = {setup.memoryLimit, setup.memoryLimit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+            {
+                _exit(127);
+            }
+        }
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    return child;
+}
+
+// Waits for a started run and collects its status and streams.
+RunResult FinishProgram(pid_t child, const fs::path& streams)
+{
+    RunResult result;
     int waitStatus = 0;
     if (child > 0 && waitpid(child, &waitStatus, 0) == child && WIFEXITED(waitStatus))
     {
         result.status = WEXITSTATUS(waitStatus);
     }
-    result.out = ReadWhole(outPath);
-    result.err = ReadWhole(errPath);
+    result.out = ReadWhole(streams / "stdout");
+    result.err = ReadWhole(streams / "stderr");
     return result;
+}
+
+// The records of an output: every '>' at the start of a line begins one.
+std::vector<std::string> SplitRecords(const std::string& text)
+{
+    std::vector<std::string> records;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t next = text.find("\n>", start);
+        next = next == std::string::npos ? text.size() : next + 1;
+        records.push_back(text.substr(start, next - start));
+        start = next;
+    }
+    return records;
 }
 
 const std::string kNoBinList = "ERROR: Could not open \n";
@@ -271,9 +370,363 @@ std::vector<Case> OptionCases()
     return cases;
 }
 
+std::string ReadFailed(const std::string& name)
+{
+    return "ERROR: reading " + name + " failed: Input/output error\n";
+}
+
+std::string TooLong(const std::string& name)
+{
+    return "ERROR: reading " + name + " stopped at a line longer than 299999 characters\n";
+}
+
+std::string Unreadable(const std::string& file, int64_t start, int64_t end, const char* why)
+{
+    return "WARNING: record could not be read (" + std::string(why) + "), skipped: file=" + file +
+           " start=" + std::to_string(start) + " end=" + std::to_string(end) + "\n";
+}
+
+// Records of the given sizes, each ">r<i>\n" and filler, every third without a final newline,
+// laid end to end: the file, its index, and each record as the output holds it.
+struct Laid
+{
+    std::string file;
+    std::string index;
+    std::vector<int64_t> starts;
+    std::vector<int64_t> ends;
+    std::vector<std::string> copied;
+};
+
+Laid LayRecords(const std::vector<size_t>& sizes)
+{
+    Laid laid;
+    for (size_t i = 0; i < sizes.size(); ++i)
+    {
+        std::string record = ">r";
+        record.append(std::to_string(i)).append("\n");
+        record.append(sizes[i] - record.size(), "ACGT"[i % 4]);
+        if (i % 3 != 0)
+        {
+            record.back() = '\n';
+        }
+        laid.starts.push_back(static_cast<int64_t>(laid.file.size()) + 1);
+        laid.file += record;
+        laid.ends.push_back(static_cast<int64_t>(laid.file.size()));
+        laid.index.append("r").append(std::to_string(i)).append(" ");
+        laid.index.append(std::to_string(laid.starts.back())).append(" ");
+        laid.index.append(std::to_string(laid.ends.back())).append("\n");
+        laid.copied.push_back(record.back() == '\n' ? record : record + "\n");
+    }
+    return laid;
+}
+
+std::vector<Case> FailureCases()
+{
+    std::vector<Case> cases;
+    {
+        // A read error is not the end of the index: the line it cut short ("rall 1 3", which
+        // would copy three bytes of a 34-byte record) is not used.
+        Case c;
+        c.name = "IndexReadErrorKeepsOnlyTheWholeLinesBeforeIt";
+        c.files = {kFasta, {"reads.fa_idx", "r1 1 9\nrall 1 34\n"}, {"b1", "r1\nrall\n"}};
+        c.fault = {"reads.fa_idx", "15-"};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.status = 1;
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n";
+        c.err = ReadFailed("reads.fa_idx");
+        c.expected = {{"b1_out.fa", kR1}};
+        cases.push_back(c);
+
+        c.name = "BinReadErrorKeepsOnlyTheWholeLinesBeforeIt";
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\nr2\nr3\n"}};
+        c.fault = {"b1", "4-"};
+        c.err = ReadFailed("b1");
+        cases.push_back(c);
+
+        c.name = "ListReadErrorKeepsOnlyTheWholeLinesBeforeIt";
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}, {"reads.lst", "reads.fa\nb.fa\n"}};
+        c.fault = {"reads.lst", "12-"};
+        c.args = {"-i", "reads.lst", "b1"};
+        c.out = kNoBinList + kName + "FASTA List size=1\nHash reads.fa_idx...\t" + Found(1) +
+                "written.\n";
+        c.err = ReadFailed("reads.lst");
+        cases.push_back(c);
+    }
+    {
+        // Records larger than the copy buffer, one that the output buffer holds and one that it
+        // does not, each with a bad sector in its middle, or cut short by the file's end: nothing
+        // of them stays in the output, and the records around them are whole.
+        const Laid laid = LayRecords({9, 600000, 17, 1500000, 12});
+        Case c;
+        c.name = "RecordsThatCannotBeReadWholeLeaveNothing";
+        c.files = {
+            {"big.fa", laid.file}, {"big.fa_idx", laid.index}, {"b1", "r4\nr3\nr2\nr1\nr0\n"}};
+        const int64_t bad1 = laid.starts[1] + 400000;
+        const int64_t bad2 = laid.starts[3] + 1300000;
+        c.fault = {"big.fa", std::to_string(bad1) + "-" + std::to_string(bad1 + 512) + "," +
+                                 std::to_string(bad2) + "-" + std::to_string(bad2 + 512)};
+        c.args = {"-I", "big.fa", "b1"};
+        c.status = 1;
+        c.out = SingleHead("big.fa") + Found(5) + "written.\n";
+        c.err = Unreadable("big.fa", laid.starts[1], laid.ends[1], "Input/output error") +
+                Unreadable("big.fa", laid.starts[3], laid.ends[3], "Input/output error");
+        c.expected = {{"b1_out.fa", laid.copied[0] + laid.copied[2] + laid.copied[4]}};
+        cases.push_back(c);
+
+        c.name = "RecordsOfAFileThatShrankLeaveNothing";
+        const int64_t cut = laid.starts[3] + 1200000;
+        c.fault = {"big.fa", std::to_string(cut) + "-", true};
+        c.err = Unreadable("big.fa", laid.starts[3], laid.ends[3], "the file ended before it") +
+                Unreadable("big.fa", laid.starts[4], laid.ends[4], "the file ended before it");
+        c.expected = {{"b1_out.fa", laid.copied[0] + laid.copied[1] + laid.copied[2]}};
+        cases.push_back(c);
+    }
+    {
+        // One bad sector among records that are fetched with one joined read: only the records
+        // holding a byte of it are lost.
+        std::vector<size_t> sizes;
+        for (size_t i = 0; i < 400; ++i)
+        {
+            sizes.push_back(20 + (i * 37) % 90);
+        }
+        const Laid laid = LayRecords(sizes);
+        const int64_t from = 8192;
+        const int64_t to = from + 512;
+        Case c;
+        c.name = "BadSectorCostsOnlyTheRecordsOnIt";
+        std::string names;
+        std::string expected;
+        for (size_t i = 0; i < sizes.size(); ++i)
+        {
+            names += "r" + std::to_string(i) + "\n";
+            if (laid.starts[i] - 1 < to && laid.ends[i] > from)
+            {
+                c.err +=
+                    Unreadable("joined.fa", laid.starts[i], laid.ends[i], "Input/output error");
+            }
+            else
+            {
+                expected += laid.copied[i];
+            }
+        }
+        c.files = {{"joined.fa", laid.file}, {"joined.fa_idx", laid.index}, {"b1", names}};
+        c.fault = {"joined.fa", std::to_string(from) + "-" + std::to_string(to)};
+        c.args = {"-I", "joined.fa", "b1"};
+        c.status = 1;
+        c.out = SingleHead("joined.fa") + Found(400) + "written.\n";
+        c.expected = {{"b1_out.fa", expected}};
+        cases.push_back(c);
+    }
+    {
+        // A named bin list that cannot be opened counts; the run goes on with the free arguments.
+        Case c;
+        c.name = "NamedBinListThatCannotBeOpened";
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}};
+        c.args = {"-b", "missing.fof", "-I", "reads.fa", "b1"};
+        c.status = 1;
+        c.out = "ERROR: Could not open missing.fof\n" + kName +
+                "Single name\nFASTA List size=1\nHash reads.fa_idx...\t" + Found(1) + "written.\n";
+        c.expected = {{"b1_out.fa", kR1}};
+        cases.push_back(c);
+    }
+    {
+        // A directory where a file is expected cannot be opened: as a bin, and it is no quality
+        // file.
+        Case c;
+        c.name = "DirectoryAsBinAndAsQualityFile";
+        c.dirs = {"bindir", "reads.qual"};
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}, {"reads.lst", "reads.fa\n"}};
+        c.args = {"-i", "reads.lst", "bindir", "b1"};
+        c.status = 1;
+        c.out = kNoBinList + kName + "FASTA List size=1\nHash reads.fa_idx...\t" +
+                "ERROR: Could not open bindir\n" + Found(0) + "written.\n" + Found(1) +
+                "written.\n";
+        c.expected = {{"b1_out.fa", kR1}};
+        cases.push_back(c);
+
+        c.name = "DirectoryAsIndex";
+        c.dirs = {"reads.fa_idx"};
+        c.files = {kFasta, {"b1", "r1\n"}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.out = SingleHead("reads.fa") + "reads.fa_idx failed to open\n" + Found(0) + "written.\n";
+        c.expected = {};
+        c.absent = {"b1_out.fa"};
+        cases.push_back(c);
+
+        c.name = "DirectoryAsInput";
+        c.dirs = {"reads.fa"};
+        c.files = {kFastaIdx, {"b1", "r1\n"}};
+        c.out = SingleHead("reads.fa") + Found(1) + "reads.fa open failed.\nwritten.\n";
+        cases.push_back(c);
+
+        c.name = "DirectoryAsOutput";
+        c.dirs = {"b1_out.fa"};
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}};
+        c.out = SingleHead("reads.fa") + Found(1) + "b1_out.fa open failed.\nwritten.\n";
+        c.absent = {};
+        cases.push_back(c);
+
+        c.name = "DirectoryAsList";
+        c.dirs = {"reads.lst"};
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}};
+        c.args = {"-i", "reads.lst", "b1"};
+        c.out = kNoBinList + kName + "reads.lst didn't open\n";
+        c.absent = {"b1_out.fa"};
+        cases.push_back(c);
+    }
+    {
+        // Overlong lines of a bin and of the list end their reading and are told.
+        const std::string overlong(300000, 'x');
+        Case c;
+        c.name = "OverlongBinLine";
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n" + overlong + "\nr2\n"}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.status = 1;
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n";
+        c.err = TooLong("b1");
+        c.expected = {{"b1_out.fa", kR1}};
+        cases.push_back(c);
+
+        // The overlong line's first part is a (missing) input of its own.
+        const std::string part(299999, 'x');
+        c.name = "OverlongListLine";
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\n"}, {"reads.lst", "reads.fa\n" + overlong}};
+        c.args = {"-i", "reads.lst", "b1"};
+        c.out = kNoBinList + kName + "FASTA List size=2\nHash reads.fa_idx...\t" + Found(1) +
+                "written.\nHash " + part + "_idx...\t" + part + "_idx failed to open\n" + Found(0) +
+                "written.\n";
+        c.err = TooLong("reads.lst");
+        cases.push_back(c);
+    }
+    {
+        // An output that is an input, this one or another of the list, gets nothing.
+        Case c;
+        c.name = "OutputThatIsTheInputIsRefused";
+        c.files = {kFasta, kFastaIdx, {"b1", "r2\n"}};
+        c.links = {{"b1_out.fa", "reads.fa"}};
+        c.args = {"-I", "reads.fa", "b1"};
+        c.status = 1;
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n";
+        c.err = "ERROR: b1_out.fa is the input file reads.fa; nothing appended to it\n";
+        c.expected = {kFasta};
+        cases.push_back(c);
+
+        c.name = "OutputThatIsAnotherInputIsRefused";
+        const FileSpec other = {"b.fa", ">r4\nTTTT\n"};
+        c.files = {kFasta,
+                   kFastaIdx,
+                   other,
+                   {"b.fa_idx", "r4 1 9\n"},
+                   {"two.lst", "reads.fa\nb.fa\n"},
+                   {"b1", "r4\nr1\n"}};
+        c.links = {{"b1_out.fa", "b.fa"}};
+        c.args = {"-i", "two.lst", "b1"};
+        c.out = kNoBinList + kName + "FASTA List size=2\nHash reads.fa_idx...\t" + Found(1) +
+                "written.\nHash b.fa_idx...\t" + Found(1) + "written.\n";
+        c.err = "ERROR: b1_out.fa is the input file b.fa; nothing appended to it\n"
+                "ERROR: b1_out.fa is the input file b.fa; nothing appended to it\n";
+        c.expected = {kFasta, other};
+        cases.push_back(c);
+    }
+    {
+        // Runs appending to one bin at the same time interleave whole records only: records
+        // larger than the copy buffer, most without a final newline.
+        Case c;
+        c.name = "ParallelRunsAppendWholeRecords";
+        c.args = {"-I", "big.fa", "b1"};
+        c.parallel = 4;
+        c.out = SingleHead("big.fa") + Found(100) + "written.\n";
+        c.build = [](Case& built) {
+            std::vector<size_t> sizes;
+            std::string names;
+            for (size_t i = 0; i < 100; ++i)
+            {
+                sizes.push_back(200001 + (i * 7919) % 100000);
+                names.append("r").append(std::to_string(i)).append("\n");
+            }
+            const Laid laid = LayRecords(sizes);
+            built.files = {{"big.fa", laid.file}, {"big.fa_idx", laid.index}, {"b1", names}};
+            ShuffledSpec out = {"b1_out.fa", {}};
+            for (int run = 0; run < built.parallel; ++run)
+            {
+                out.records.insert(out.records.end(), laid.copied.begin(), laid.copied.end());
+            }
+            built.shuffled = {out};
+        };
+        cases.push_back(c);
+    }
+    {
+        // An index that needs more memory than the run may have ends the run with a message.
+        Case c;
+        c.name = "IndexBeyondTheMemoryLimit";
+        c.args = {"-I", "reads.fa", "b1"};
+        c.memoryLimit = size_t{64} << 20;
+        c.status = 1;
+        c.out = SingleHead("reads.fa");
+        c.err = "ERROR: not enough memory to load the index reads.fa_idx\n";
+        c.absent = {"b1_out.fa"};
+        c.build = [](Case& built) {
+            std::string index;
+            for (int i = 0; i < 2000000; ++i)
+            {
+                char line[32];
+                snprintf(line, sizeof line, "n%07d 1 9\n", i);
+                index += line;
+            }
+            built.files = {kFasta, {"reads.fa_idx", index}, {"b1", "n0000001\n"}};
+        };
+        cases.push_back(c);
+
+        // Blank lines take no room, and the room guessed for the rest is no more than the file
+        // can hold.
+        c.name = "MostlyBlankIndexWithinTheMemoryLimit";
+        c.status = 0;
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n";
+        c.err = "";
+        c.expected = {{"b1_out.fa", kR1}};
+        c.absent = {};
+        c.build = [](Case& built) {
+            built.files = {
+                kFasta, {"reads.fa_idx", "r1 1 9\n" + std::string(40 << 20, '\n')}, {"b1", "r1\n"}};
+        };
+        cases.push_back(c);
+
+        // A sparse index of 64 GiB: its hole is one overlong line of NUL bytes.
+        std::string lines;
+        for (int i = 0; i < 1000; ++i)
+        {
+            lines += "r1 1 9\n";
+        }
+        c.name = "SparseIndexWithinTheMemoryLimit";
+        c.build = nullptr;
+        c.files = {kFasta, {"b1", "r1\n"}};
+        c.sparse = {{"reads.fa_idx", 0, lines, off_t{64} << 30}};
+        c.status = 1;
+        c.err = TooLong("reads.fa_idx");
+        cases.push_back(c);
+    }
+    {
+        // "qual" in a folder's name does not make an input a quality file.
+        Case c;
+        c.name = "QualityRuleLooksAtTheFilesOwnName";
+        c.dirs = {"equality"};
+        c.files = {{"equality/reads.fa", kFasta.content},
+                   {"equality/reads.fa_idx", kFastaIdx.content},
+                   {"b1", "r1\n"}};
+        c.args = {"-I", "equality/reads.fa", "b1"};
+        c.out = SingleHead("equality/reads.fa") + Found(1) + "written.\n";
+        c.expected = {{"b1_out.fa", kR1}};
+        c.absent = {"b1_out.fa.qual"};
+        cases.push_back(c);
+    }
+    return cases;
+}
+
 std::vector<Case> Cases()
 {
     std::vector<Case> cases = OptionCases();
+    const std::vector<Case> failures = FailureCases();
+    cases.insert(cases.end(), failures.begin(), failures.end());
 
     {
         Case c;
@@ -760,7 +1213,11 @@ class ReadPickCase : public testing::TestWithParam<Case>
 
 TEST_P(ReadPickCase, MatchesExactly)
 {
-    const Case& c = GetParam();
+    Case c = GetParam();
+    if (c.build)
+    {
+        c.build(c);
+    }
     TempDir work;
     TempDir streams;
     ASSERT_FALSE(work.Path().empty());
@@ -784,17 +1241,50 @@ TEST_P(ReadPickCase, MatchesExactly)
         ASSERT_GE(fd, 0);
         ASSERT_EQ(pwrite(fd, file.content.data(), file.content.size(), file.offset),
                   static_cast<ssize_t>(file.content.size()));
+        if (file.length != 0)
+        {
+            ASSERT_EQ(ftruncate(fd, file.length), 0);
+        }
         close(fd);
     }
 
-    RunResult result;
+    if (c.memoryLimit != 0 && kSanitized)
+    {
+        GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limit";
+    }
+    const RunSetup setup = {c.args, c.umaskValue, c.fault, c.memoryLimit};
     for (int run = 0; run < c.runs; ++run)
     {
-        result = RunProgram(work.Path(), streams.Path(), c.args, c.umaskValue);
+        std::vector<pid_t> children;
+        for (int k = 0; k < c.parallel; ++k)
+        {
+            const fs::path runStreams = streams.Path() / std::to_string(k);
+            fs::create_directories(runStreams);
+            children.push_back(StartProgram(work.Path(), runStreams, setup));
+        }
+        for (int k = 0; k < c.parallel; ++k)
+        {
+            const RunResult result =
+                FinishProgram(children[static_cast<size_t>(k)], streams.Path() / std::to_string(k));
+            if (run + 1 < c.runs)
+            {
+                continue; // the last run's streams and status are compared
+            }
+            SCOPED_TRACE("run " + std::to_string(k));
+            EXPECT_EQ(result.status, c.status);
+            EXPECT_EQ(result.out, c.out);
+            EXPECT_EQ(result.err, c.err);
+        }
     }
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    for (const ShuffledSpec& file : c.shuffled)
+    {
+        std::vector<std::string> records = SplitRecords(ReadWhole(work.Path() / file.name));
+        std::vector<std::string> expected = file.records;
+        std::sort(records.begin(), records.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(records.size(), expected.size()) << file.name;
+        EXPECT_TRUE(records == expected) << file.name << " holds a broken or missing record";
+    }
     for (const FileSpec& file : c.expected)
     {
         const fs::path path = work.Path() / file.name;
