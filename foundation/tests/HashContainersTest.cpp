@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -1009,6 +1011,73 @@ TEST(HashContainers, ClearKeepsTheBucketCount)
     }
     EXPECT_EQ(strings.size(), 500u);
     EXPECT_EQ(strings["r499"], "r499!");
+}
+
+namespace {
+
+// Keeps the results of lookups alive.
+size_t gSink = 0;
+
+// Bytes the allocator has handed out and not yet taken back.
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// Runs every operation that leaves a table empty on an empty table of each kind.
+template <class Table> void EmptyTableWork(Table& table, typename Table::lookup_type key)
+{
+    Table copy(table);
+    Table assigned;
+    assigned = copy;
+    assigned = std::move(copy);
+    table.clear();
+    table.resize(150);
+    table.erase(key);
+    gSink += table.count(key) + table.contains(key) + (table.find(key) == table.end());
+    gSink += std::distance(table.begin(), table.end()) + assigned.bucket_count();
+    auto range = table.equal_range(key);
+    gSink += range.first == range.second;
+    swap(table, assigned);
+}
+
+} // namespace
+
+TEST(HashContainers, EmptyTablesHoldNoBuckets)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's allocator keeps no glibc statistics";
+#else
+    constexpr int kTables = 64;
+    alignas(String2IntMultiMap) static unsigned char multimaps[kTables][sizeof(String2IntMultiMap)];
+    alignas(Int2IntMap) static unsigned char intmaps[kTables][sizeof(Int2IntMap)];
+    alignas(StringSet) static unsigned char sets[kTables][sizeof(StringSet)];
+    const size_t before = HeapInUse();
+    for (int i = 0; i < kTables; ++i)
+    {
+        EmptyTableWork(*::new (multimaps[i]) String2IntMultiMap, "read");
+        EmptyTableWork(*::new (intmaps[i]) Int2IntMap, 7);
+        EmptyTableWork(*::new (sets[i]) StringSet, "read");
+    }
+    const size_t empty = HeapInUse();
+    auto* map = reinterpret_cast<Int2IntMap*>(intmaps[0]);
+    EXPECT_EQ(map->bucket_count(), 193u);
+    (*map)[5] = 1;
+    const size_t one = HeapInUse();
+    const uint32_t buckets = static_cast<uint32_t>(map->bucket_count());
+    const std::vector<int> keys = Keys(*map);
+    for (int i = 0; i < kTables; ++i)
+    {
+        reinterpret_cast<String2IntMultiMap*>(multimaps[i])->~String2IntMultiMap();
+        reinterpret_cast<Int2IntMap*>(intmaps[i])->~Int2IntMap();
+        reinterpret_cast<StringSet*>(sets[i])->~StringSet();
+    }
+    EXPECT_EQ(empty, before);
+    EXPECT_GE(one, empty + 193 * sizeof(void*));
+    EXPECT_EQ(buckets, 193u);
+    EXPECT_EQ(keys, (std::vector<int>{5}));
+#endif
 }
 
 TEST(HashContainers, CopiesKeepBucketCountAndOrder)
