@@ -162,27 +162,24 @@ void HashSampleSearchEngine::SampleWordMap::Reserve(size_t words)
     {
         return;
     }
-    std::vector<Slot> old;
-    old.swap(mSlots);
-    mSlots.assign(want, Slot{0, 0});
-    mMask = want - 1;
-    for (const Slot& s : old)
+    PagedArray<Slot> grown;
+    grown.resize_zeroed(want);
+    const size_t mask = want - 1;
+    for (size_t s = 0; s < mSlots.size(); ++s)
     {
-        if (s.mRecordPlusOne != 0)
+        const Slot slot = mSlots[s];
+        if (slot.mRecordPlusOne != 0)
         {
-            size_t i = SlotOf(s.mHash) & mMask;
-            while (mSlots[i].mRecordPlusOne != 0)
+            size_t i = SlotOf(slot.mHash) & mask;
+            while (grown[i].mRecordPlusOne != 0)
             {
-                i = (i + 1) & mMask;
+                i = (i + 1) & mask;
             }
-            mSlots[i] = s;
+            grown[i] = slot;
         }
     }
-}
-
-void HashSampleSearchEngine::SampleWordMap::Grow()
-{
-    Reserve(std::max<size_t>(mSlots.size(), 16) * 7 / 10 + 1);
+    mSlots.swap(grown);
+    mMask = mask;
 }
 
 int64_t HashSampleSearchEngine::Find(const char* word, int length, uint32_t hash) const
@@ -213,10 +210,11 @@ int64_t HashSampleSearchEngine::Find(const char* word, int length, uint32_t hash
     }
 }
 
-void HashSampleSearchEngine::Store(const char* word, int length, uint32_t hash, int location,
+void HashSampleSearchEngine::Store(uint64_t wordStart, int length, uint32_t hash, int location,
                                    int source, int& nextNumber)
 {
-    const int64_t found = Find(word, length, hash);
+    SampleWordMap& map = mSampleHash;
+    const int64_t found = Find(map.mWords.data() + wordStart, length, hash);
     if (found >= 0)
     {
         const uint32_t record = static_cast<uint32_t>(found);
@@ -230,13 +228,10 @@ void HashSampleSearchEngine::Store(const char* word, int length, uint32_t hash, 
         }
         return;
     }
-    SampleWordMap& map = mSampleHash;
     if ((map.mCount + 1) * 10 > map.mSlots.size() * 7)
     {
-        map.Grow();
+        map.Reserve(std::max<size_t>(map.mSlots.size(), 16) * 7 / 10 + 1);
     }
-    const uint64_t wordStart = map.mWords.size();
-    map.mWords.insert(map.mWords.end(), word, word + length);
     const uint32_t record = mSampleInfos.NewRecord(nextNumber, wordStart, length, location, source);
     ++nextNumber;
     size_t i = SlotOf(hash) & map.mMask;
@@ -246,6 +241,16 @@ void HashSampleSearchEngine::Store(const char* word, int length, uint32_t hash, 
     }
     map.mSlots[i] = {record + 1, hash};
     ++map.mCount;
+}
+
+uint64_t HashSampleSearchEngine::KeepBases(const Sequence& s)
+{
+    SampleWordMap& map = mSampleHash;
+    const uint64_t start = map.mWords.size();
+    map.mWords.append(s.mBases.data(), s.mBases.size());
+    map.Reserve(map.mCount + s.mBases.size() + 1);
+    mSampleInfos.mRecords.reserve(mSampleInfos.mRecords.size() + s.mBases.size() + 1);
+    return start;
 }
 
 // ---- indexing ----
@@ -258,6 +263,7 @@ void HashSampleSearchEngine::IndexWindows(const Sequence& s, int source, int& ne
     {
         return;
     }
+    const uint64_t kept = KeepBases(s);
     const char* bases = s.mBases.data();
     // 5^(k-1): the weight of the character that leaves the window.
     uint32_t outWeight = 1;
@@ -280,11 +286,11 @@ void HashSampleSearchEngine::IndexWindows(const Sequence& s, int source, int& ne
         nx += IsNOrX(in);
         if (nx == 0)
         {
-            Store(bases + i, k, h, i, source, nextNumber);
+            Store(kept + static_cast<uint64_t>(i), k, h, i, source, nextNumber);
         }
         else
         {
-            Store(nullptr, 0, emptyHash, i, source, nextNumber);
+            Store(kept, 0, emptyHash, i, source, nextNumber);
         }
         h -= Byte(bases[i]) * outWeight;
         nx -= IsNOrX(bases[i]);
@@ -339,10 +345,11 @@ void HashSampleSearchEngine::Add(const Sequence& s, int sourceIdx)
     int next = mSampleInfos.size();
     // One number per character, and one for the empty word of an empty sequence.
     mSampleInfos.mSize += std::max(length, 1);
+    const uint64_t kept = KeepBases(s);
     const char* bases = s.mBases.data();
     if (length < k)
     {
-        Store(bases, length, WordHash(bases, length), 0, sourceIdx, next);
+        Store(kept, length, WordHash(bases, length), 0, sourceIdx, next);
         if (k % 100000 == 0)
         {
             std::cout << k << " bp in hash.\n";
@@ -358,7 +365,7 @@ void HashSampleSearchEngine::Add(const Sequence& s, int sourceIdx)
     for (int start = 0; start + k <= length; ++start)
     {
         h = h * 5u + Byte(bases[start + k - 1]);
-        Store(bases + start, k, h, start, sourceIdx, next);
+        Store(kept + static_cast<uint64_t>(start), k, h, start, sourceIdx, next);
         const int end = start + k - 1;
         if ((end + 1) % 100000 == 0)
         {

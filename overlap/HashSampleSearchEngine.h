@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/Sequence.h"
+#include "overlap/PagedArray.h"
 
 #include <stdint.h>
 
@@ -56,11 +57,12 @@ struct eqSeq
 
 // Words are raw bytes: case counts, and N, X and pads are ordinary characters.
 //
-// The index is kept compactly. Each distinct word has a record that holds its characters once,
-// its first place inline and any further places in a shared list; a record exists only for a
-// word that was met. Records still carry the numbers that the operations hand out, reserved
-// empty records included (Add reserves one per character of its sequence), so RecordOf and
-// GetSampleInfo answer exactly as a list with one SampleInfo per number would.
+// The index is kept compactly. The characters of each indexed sequence are kept once; each
+// distinct word has a record that points at its first window there and holds its first place,
+// further places going to a shared list; a record exists only for a word that was met. Records
+// still carry the numbers that the operations hand out, reserved empty records included (Add
+// reserves one per character of its sequence), so RecordOf and GetSampleInfo answer exactly as a
+// list with one SampleInfo per number would.
 class HashSampleSearchEngine
 {
   public:
@@ -102,8 +104,8 @@ class HashSampleSearchEngine
         void AddPlace(uint32_t record, int location, int source);
         int NumberOf(uint32_t record) const;
 
-        std::vector<Record> mRecords;
-        std::vector<Place> mMore;
+        PagedArray<Record> mRecords;
+        PagedArray<Place> mMore;
         std::vector<Run> mRuns;
         int mSize = 0;
     };
@@ -121,10 +123,12 @@ class HashSampleSearchEngine
             uint32_t mRecordPlusOne;
             uint32_t mHash;
         };
+        // Room for the given number of words without growing.
         void Reserve(size_t words);
-        void Grow();
-        std::vector<Slot> mSlots;
-        std::vector<char> mWords;
+        PagedArray<Slot> mSlots;
+        // The characters of every indexed sequence, one after the other; a word is a stretch
+        // of them.
+        PagedArray<char> mWords;
         size_t mCount = 0;
         size_t mMask = 0;
     };
@@ -181,10 +185,13 @@ class HashSampleSearchEngine
   private:
     // The record of the word, or -1.
     int64_t Find(const char* word, int length, uint32_t hash) const;
-    // Files place (location, source) of the word; a new word takes record number nextNumber,
-    // which then moves on.
-    void Store(const char* word, int length, uint32_t hash, int location, int source,
+    // Files place (location, source) of the word of length characters at mWords[wordStart];
+    // a new word takes record number nextNumber, which then moves on.
+    void Store(uint64_t wordStart, int length, uint32_t hash, int location, int source,
                int& nextNumber);
+    // Keeps s's characters for its words and makes room for as many new words; returns where
+    // the characters start in mWords.
+    uint64_t KeepBases(const Sequence& s);
     // Indexes the windows of s as Create does (N/X windows under the empty word).
     void IndexWindows(const Sequence& s, int source, int& nextNumber);
     // The sampling step, 0 when mSamplesPerKb (or, for an operation that cuts words,

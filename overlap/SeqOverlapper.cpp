@@ -88,38 +88,46 @@ int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const S
     const int64_t kHigh = bLength - bStart;
     const char* aBases = a.mBases.data() + aStart;
     const char* bBases = b.mBases.data();
-    const int match = mMatchScore;
     const int mismatch = mMismatchScore;
+    const int delta = mMatchScore - mMismatchScore;
     const int gap = mGapScore;
     int j0 = w;
     for (int i = 1; i <= n; ++i)
     {
+        int* __restrict now = cur;
+        const int* __restrict before = prev;
         // The row below the first computed one holds its starting value: the boundary cell
         // i * gap while it is on the band's lower edge, then row 0's 0 (-2W at cell W).
-        cur[j0 - 1] = (j0 - 1 == w - i) ? i * gap : 0;
+        now[j0 - 1] = (j0 - 1 == w - i) ? i * gap : 0;
         const int64_t base = static_cast<int64_t>(i) - w;
         const int jLow = static_cast<int>(std::clamp<int64_t>(kLow - base, j0, rows));
         const int jHigh = static_cast<int>(std::clamp<int64_t>(kHigh - base, jLow - 1, rows - 1));
         for (int j = j0; j < jLow; ++j)
         {
-            cur[j] = 0;
+            now[j] = 0;
         }
         const char c = aBases[i - 1];
         // b's character of row j is bBases[offset + j].
         const int64_t offset = static_cast<int64_t>(bStart) + base - 1;
-        int left = cur[jLow - 1];
+        // The diagonal and "up" moves read the previous column only.
         for (int j = jLow; j <= jHigh; ++j)
         {
-            const int diagonal = prev[j] + (c == bBases[offset + j] ? match : mismatch);
-            const int up = prev[j + 1] + gap;
-            int v = std::max(diagonal, up);
-            v = std::max(v, left + gap);
-            cur[j] = v;
-            left = v;
+            const int same = c == bBases[offset + j];
+            const int diagonal = before[j] + mismatch + same * delta;
+            const int up = before[j + 1] + gap;
+            now[j] = diagonal > up ? diagonal : up;
+        }
+        // Then the "left" moves down the column: cell(j) = max(cell(j), cell(j-1) + gap) is a
+        // running maximum of cell(j) - j * gap.
+        int best = now[jLow - 1] - (jLow - 1) * gap;
+        for (int j = jLow; j <= jHigh; ++j)
+        {
+            best = std::max(best, now[j] - j * gap);
+            now[j] = best + j * gap;
         }
         for (int j = jHigh + 1; j < rows; ++j)
         {
-            cur[j] = 0;
+            now[j] = 0;
         }
         std::swap(prev, cur);
         j0 = std::max(j0 - 1, 1);
