@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Times the one-call assembly loads, AceFile::Read(name) (reader, read-name index, fixed
+# qualities, clips and statistics) and AceFile::ReadAll(base) (reader, index, quality file,
+# clips), plain and gzip-compressed, beside the reader alone (Read(stream) and BuildReadHash, the
+# load without qualities, clips and statistics), Biopython's Bio.Sequencing.Ace.read on the same
+# file and the floors `wc -l` and `zcat | wc -l`. Every tool runs ACE_LOAD_BENCH_REPS times
+# (default 3), in turn; the table gives medians of wall time and peak memory, and each time as a
+# multiple of the floor of its input.
+#
+#   bench/ace_load.sh [build folder]
+#
+# The assembly is the seeded ace_gen set of ACE_LOAD_BENCH_MB megabytes (default 300) under
+# bench/data/, made when missing, with a gzip copy of its quality file for the compressed ReadAll.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-build}"
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+reps="${ACE_LOAD_BENCH_REPS:-3}"
+megabytes="${ACE_LOAD_BENCH_MB:-300}"
+gen="$build/bench/ace_gen"
+reader="$build/bench/ace_read"
+load="$build/bench/ace_load"
+for prog in "$gen" "$reader" "$load"; do
+    if [ ! -x "$prog" ]; then
+        echo "ace_load.sh: build $build first (bench/ace_gen, bench/ace_read, bench/ace_load)" >&2
+        exit 1
+    fi
+done
+[ -x /usr/bin/time ] || "$root/scripts/install-deps.sh" time
+/usr/bin/python3 -c 'import Bio.Sequencing.Ace' 2>/dev/null ||
+    "$root/scripts/install-deps.sh" python3-biopython
+
+data="$root/bench/data"
+asm="$data/ace-${megabytes}m"
+mkdir -p "$data"
+if [ "$(cat "$asm.made" 2>/dev/null)" != "$megabytes 1" ]; then
+    echo "generating $asm.ace ($megabytes MB, seed 1)..."
+    rm -rf "$asm".*
+    "$gen" "$asm" "$megabytes" 1
+    gzip -6 -c "$asm.qual" >"$asm.qual.gz"
+    echo "$megabytes 1" >"$asm.made"
+fi
+# ReadAll takes a base name: one folder offers the plain files, the other the compressed ones.
+mkdir -p "$asm.plain" "$asm.gz"
+ln -sf "../$(basename "$asm").ace" "$asm.plain/x.ace"
+ln -sf "../$(basename "$asm").qual" "$asm.plain/x.qual"
+ln -sf "../$(basename "$asm").ace.gz" "$asm.gz/x.ace.gz"
+ln -sf "../$(basename "$asm").qual.gz" "$asm.gz/x.qual.gz"
+ls -l "$asm.ace" "$asm.ace.gz" "$asm.qual" "$asm.qual.gz" | awk '{ printf "%12d  %s\n", $5, $9 }'
+
+biopython='
+import gzip, sys
+from Bio.Sequencing import Ace
+name = sys.argv[1]
+handle = gzip.open(name, "rt") if name.endswith(".gz") else open(name)
+record = Ace.read(handle)
+print("contigs=%d reads=%d" % (len(record.contigs), sum(len(c.reads) for c in record.contigs)))
+'
+labels=(
+    "wc -l, plain ACE"
+    "zcat | wc -l, gzip ACE"
+    "wc -l, plain ACE + qual"
+    "zcat | wc -l, gzip ACE + qual"
+    "Read(stream)+index, plain"
+    "Read(stream)+index, gzip"
+    "Read(name), plain"
+    "Read(name), gzip"
+    "ReadAll(base), plain"
+    "ReadAll(base), gzip"
+    "Biopython Ace.read, plain"
+    "Biopython Ace.read, gzip"
+)
+floors=(0 1 2 3 0 1 0 1 2 3 0 1)
+run_tool() {
+    case $1 in
+    0) wc -l "$asm.ace" ;;
+    1) zcat "$asm.ace.gz" | wc -l ;;
+    2) cat "$asm.ace" "$asm.qual" | wc -l ;;
+    3) zcat "$asm.ace.gz" "$asm.qual.gz" | wc -l ;;
+    4) "$reader" "$asm.ace" ;;
+    5) "$reader" "$asm.ace.gz" ;;
+    6) "$load" read "$asm.ace" ;;
+    7) "$load" read "$asm.ace.gz" ;;
+    8) "$load" readall "$asm.plain/x" ;;
+    9) "$load" readall "$asm.gz/x" ;;
+    10) /usr/bin/python3 -c "$biopython" "$asm.ace" ;;
+    11) /usr/bin/python3 -c "$biopython" "$asm.ace.gz" ;;
+    esac
+}
+export -f run_tool
+export asm reader load biopython
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/velmor-ace-load-XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+for ((rep = 1; rep <= reps; rep++)); do
+    echo "-- round $rep of $reps"
+    for ((t = 0; t < ${#labels[@]}; t++)); do
+        /usr/bin/time -f "%e %M" -o "$scratch/time" bash -c "run_tool $t" >"$scratch/out.$t" 2>"$scratch/err.$t" || {
+            echo "${labels[$t]} failed:" >&2
+            cat "$scratch/err.$t" >&2
+            exit 1
+        }
+        cat "$scratch/time" >>"$scratch/times.$t"
+    done
+done
+
+# Medians of time and of peak memory (KB), each over the runs.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+declare -a secs mem
+for ((t = 0; t < ${#labels[@]}; t++)); do
+    secs[$t]=$(awk '{ print $1 }' "$scratch/times.$t" | median)
+    mem[$t]=$(awk '{ print $2 }' "$scratch/times.$t" | median)
+done
+echo
+printf '%-32s %9s %9s %9s  %s\n' tool seconds "peak MB" "x floor" output
+for ((t = 0; t < ${#labels[@]}; t++)); do
+    printf '%-32s %9.2f %9.0f %9.2f  %s\n' "${labels[$t]}" "${secs[$t]}" \
+        "$(awk -v k="${mem[$t]}" 'BEGIN { print k / 1024 }')" \
+        "$(awk -v a="${secs[$t]}" -v b="${secs[${floors[$t]}]}" 'BEGIN { print (b > 0) ? a / b : 0 }')" \
+        "$(tr '\n' ' ' <"$scratch/out.$t")"
+done
+ratio() { awk -v a="${secs[$1]}" -v b="${secs[$2]}" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+echo
+echo "Read(name) / reader alone: plain $(ratio 6 4), gzip $(ratio 7 5)"
+echo "Read(name), gzip / zcat | wc -l: $(ratio 7 1); ReadAll(base), gzip / zcat | wc -l: $(ratio 9 3)"
+echo "Biopython / Read(name): plain $(ratio 10 6), gzip $(ratio 11 7)"
