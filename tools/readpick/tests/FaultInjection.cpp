@@ -4,11 +4,13 @@
 //   VELMOR_FAULT_RANGES  "from-to,from-to,...": byte offsets, to excluded; "from-" runs to the end
 //   VELMOR_FAULT_EOF     when set, the first range reads as the end of the file instead (a file
 //                        that shrank after it was measured)
+//   VELMOR_FAULT_WRITES  when set, the ranges are where writes fail (a full disk), not reads
 // A read that starts inside a range fails with EIO; one that starts before a range stops short at
-// it, as the kernel hands out the bytes read before a bad sector. read, pread and their checked
-// and 64-bit forms are covered; everything else passes through.
+// it, as the kernel hands out the bytes read before a bad sector. Writes fail alike with ENOSPC.
+// read, pread, write and their checked and 64-bit forms are covered; all else passes through.
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -30,6 +32,7 @@ struct Faults
 {
     bool active;
     bool asEnd;
+    bool writes;
     dev_t device;
     ino_t inode;
     Range ranges[kMaxRanges];
@@ -40,6 +43,7 @@ Faults gFaults;
 
 using ReadFn = ssize_t (*)(int, void*, size_t);
 using PreadFn = ssize_t (*)(int, void*, size_t, off_t);
+using WriteFn = ssize_t (*)(int, const void*, size_t);
 
 ReadFn RealRead()
 {
@@ -50,6 +54,12 @@ ReadFn RealRead()
 PreadFn RealPread()
 {
     static PreadFn real = reinterpret_cast<PreadFn>(dlsym(RTLD_NEXT, "pread"));
+    return real;
+}
+
+WriteFn RealWrite()
+{
+    static WriteFn real = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
     return real;
 }
 
@@ -65,6 +75,7 @@ __attribute__((constructor)) void Setup()
     gFaults.device = status.st_dev;
     gFaults.inode = status.st_ino;
     gFaults.asEnd = getenv("VELMOR_FAULT_EOF") != nullptr;
+    gFaults.writes = getenv("VELMOR_FAULT_WRITES") != nullptr;
     const char* p = ranges;
     while (*p != '\0' && gFaults.count < kMaxRanges)
     {
@@ -95,11 +106,11 @@ __attribute__((constructor)) void Setup()
     gFaults.active = gFaults.count > 0;
 }
 
-bool IsTarget(int fd)
+bool IsTarget(int fd, bool writing)
 {
     struct stat status;
-    return gFaults.active && fstat(fd, &status) == 0 && status.st_dev == gFaults.device &&
-           status.st_ino == gFaults.inode;
+    return gFaults.active && gFaults.writes == writing && fstat(fd, &status) == 0 &&
+           status.st_dev == gFaults.device && status.st_ino == gFaults.inode;
 }
 
 // For a read of count bytes at offset: -1 when it must fail (or end), else the bytes it may
@@ -134,7 +145,7 @@ ssize_t Refused()
 
 ssize_t FaultyRead(int fd, void* to, size_t count)
 {
-    if (!IsTarget(fd))
+    if (!IsTarget(fd, false))
     {
         return RealRead()(fd, to, count);
     }
@@ -148,7 +159,7 @@ ssize_t FaultyRead(int fd, void* to, size_t count)
 
 ssize_t FaultyPread(int fd, void* to, size_t count, off_t offset)
 {
-    if (!IsTarget(fd))
+    if (!IsTarget(fd, false))
     {
         return RealPread()(fd, to, count, offset);
     }
@@ -158,6 +169,26 @@ ssize_t FaultyPread(int fd, void* to, size_t count, off_t offset)
         return Refused();
     }
     return RealPread()(fd, to, static_cast<size_t>(allowed), offset);
+}
+
+ssize_t FaultyWrite(int fd, const void* from, size_t count)
+{
+    if (!IsTarget(fd, true))
+    {
+        return RealWrite()(fd, from, count);
+    }
+    // A file opened for appending is written at its end.
+    struct stat status;
+    const bool appending = (fcntl(fd, F_GETFL) & O_APPEND) != 0;
+    const int64_t offset =
+        appending && fstat(fd, &status) == 0 ? status.st_size : lseek(fd, 0, SEEK_CUR);
+    const int64_t allowed = Allowed(offset, count);
+    if (allowed < 0)
+    {
+        errno = ENOSPC;
+        return -1;
+    }
+    return RealWrite()(fd, from, static_cast<size_t>(allowed));
 }
 
 } // namespace
@@ -171,6 +202,11 @@ ssize_t __pread64_chk(int fd, void* to, size_t count, off_t offset, size_t size)
 ssize_t read(int fd, void* to, size_t count)
 {
     return FaultyRead(fd, to, count);
+}
+
+ssize_t write(int fd, const void* from, size_t count)
+{
+    return FaultyWrite(fd, from, count);
 }
 
 ssize_t __read_chk(int fd, void* to, size_t count, size_t)

@@ -38,12 +38,14 @@ struct SparseSpec
 
 // Reads of one file that fail, through the preloaded fault library: ranges is a list of byte
 // ranges "from-to" (to excluded; "from-" to the end), separated by commas. asEnd makes the first
-// range read as the end of the file, as when the file shrank.
+// range read as the end of the file, as when the file shrank; writes makes the ranges fail
+// writes instead, as a full disk does.
 struct Fault
 {
     std::string file;
     std::string ranges;
     bool asEnd = false;
+    bool writes = false;
 };
 
 // An output that must hold exactly these records, in any order (concurrent runs).
@@ -185,6 +187,10 @@ pid_t StartProgram(const fs::path& work, const fs::path& streams, const RunSetup
         if (setup.fault.asEnd)
         {
             settings.push_back("VELMOR_FAULT_EOF=1");
+        }
+        if (setup.fault.writes)
+        {
+            settings.push_back("VELMOR_FAULT_WRITES=1");
         }
         // The sanitizer runtime accepts a library loaded before it.
         settings.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
@@ -515,6 +521,31 @@ std::vector<Case> FailureCases()
         c.status = 1;
         c.out = SingleHead("joined.fa") + Found(400) + "written.\n";
         c.expected = {{"b1_out.fa", expected}};
+        cases.push_back(c);
+    }
+    {
+        // A disk that fills up while records are written: what the failed write put out is taken
+        // back, whether it held whole records of the buffer or the first part of a record larger
+        // than the buffer. The output keeps what it held and the records written before.
+        const Laid laid = LayRecords({9, 1500000, 12});
+        Case c;
+        c.name = "FullDiskLeavesNoPartOfARecord";
+        c.files = {{"big.fa", laid.file},
+                   {"big.fa_idx", laid.index},
+                   {"b1", "r2\nr1\nr0\n"},
+                   {"b1_out.fa", "old\n"}};
+        c.fault = {"b1_out.fa", "500013-", false, true};
+        c.args = {"-I", "big.fa", "b1"};
+        c.status = 1;
+        c.out = SingleHead("big.fa") + Found(3) + "b1_out.fa write failed.\n";
+        c.expected = {{"b1_out.fa", "old\n" + laid.copied[0]}};
+        cases.push_back(c);
+
+        c.name = "FullDiskLeavesNoPartOfTheBuffer";
+        c.files[2] = {"b1", "r2\nr0\n"};
+        c.fault = {"b1_out.fa", "9-", false, true};
+        c.out = SingleHead("big.fa") + Found(2) + "b1_out.fa write failed.\n";
+        c.expected = {{"b1_out.fa", "old\n"}};
         cases.push_back(c);
     }
     {
