@@ -6,11 +6,13 @@
 #include "foundation/ParseUtils.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <cstdint>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -21,6 +23,10 @@ namespace {
 // list unused).
 std::string gBases;
 
+// The most reads a CO count reserves room for ahead.
+constexpr int kMaxReadHint = 1 << 22;
+
+// Appends the gathered lines to the sequence's bases and empties the gathering buffer.
 void AppendBases(Sequence& s, std::string& lines)
 {
     if (s.mBases.empty())
@@ -38,6 +44,59 @@ void AppendBases(Sequence& s, std::string& lines)
     {
         lines.shrink_to_fit();
     }
+}
+
+bool IsWS(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+bool IsBlank(std::string_view text)
+{
+    for (char c : text)
+    {
+        if (!IsWS(c))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Carries(std::string_view line, std::string_view keyword)
+{
+    const size_t at = line.find(keyword);
+    if (at == std::string_view::npos)
+    {
+        return false;
+    }
+    // Only what follows the first occurrence counts; a carriage return is not whitespace.
+    const size_t after = at + keyword.size();
+    return after == line.size() || IsWS(line[after]);
+}
+
+// Reads the lines of a consensus or read up to a blank line (or, with stopKeyword, a line that
+// carries it) under the line-loop rule, gathering the other lines whole into gBases. The lines
+// are taken from readbuf as they are read; line receives the last one read.
+void GatherSequenceLines(std::istream& in, std::string& line, const char* stopKeyword)
+{
+    std::string_view text;
+    for (;;)
+    {
+        ReadIntoLineBuffer(in);
+        const bool ended = LineReadEnded(in);
+        text = std::string_view(readbuf, strlen(readbuf));
+        if (IsBlank(text) || (stopKeyword && Carries(text, stopKeyword)))
+        {
+            break;
+        }
+        gBases.append(text);
+        if (ended)
+        {
+            break;
+        }
+    }
+    line.assign(text);
 }
 
 // The report of a line that mentions a section keyword without carrying it.
@@ -99,23 +158,11 @@ SegmentSearch FindBaseSegments(std::istream& in, std::string& line)
     return SegmentSearch::Failed;
 }
 
-bool IsWS(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n';
-}
-
 } // namespace
 
 bool ContainsWSPadded(std::string& line, std::string keyword)
 {
-    const size_t at = line.find(keyword);
-    if (at == std::string::npos)
-    {
-        return false;
-    }
-    // Only what follows the first occurrence counts; a carriage return is not whitespace.
-    const size_t after = at + keyword.size();
-    return after == line.size() || IsWS(line[after]);
+    return Carries(line, keyword);
 }
 
 bool FindToken(std::istream& in, std::string keyword, std::string& line)
@@ -241,14 +288,7 @@ std::string AceFile::ParseCO(std::istream& in, std::string& line, int& contigInd
     c.mNumPaddedBases = GetNextInteger(line, next, next);
     c.mNumReads = GetNextInteger(line, next, next);
     c.mNumBaseSeqs = GetNextInteger(line, next, next);
-    ForEachLine(in, line, [&](std::string& l) {
-        if (ContainsWSPadded(l, "BQ") || ContainsOnlyWS(l))
-        {
-            return true;
-        }
-        gBases.append(l);
-        return false;
-    });
+    GatherSequenceLines(in, line, "BQ");
     AppendBases(c, gBases);
     if (c.mNumPaddedBases != static_cast<int>(c.mBases.size()))
     {
@@ -293,6 +333,16 @@ std::string AceFile::ParseBQ(std::istream& in, std::string& line, int& contigInd
 std::string AceFile::ParseAF(std::istream& in, std::string& line, int& contigIndex)
 {
     Contig& c = mContigs[contigIndex];
+    // The CO read count sizes the lists ahead, so that a deep contig's lists are not copied
+    // over and over as they grow; the AF lines alone decide their lengths.
+    if (c.mNumReads > 0)
+    {
+        const size_t hint =
+            static_cast<size_t>(c.mNumReads < kMaxReadHint ? c.mNumReads : kMaxReadHint);
+        c.mReads.mSeqs.reserve(hint);
+        c.mAlignStart.reserve(hint);
+        c.mAlignDir.reserve(hint);
+    }
     bool ended = false;
     for (size_t i = 0;; ++i)
     {
@@ -372,14 +422,7 @@ std::string AceFile::ParseRD(std::istream& in, std::string& line, int& contigInd
             Sequence& read = reads[slot];
             int next = 0;
             read.mName = GetNextWSDelimitedString(line, 2, next);
-            ForEachLine(in, line, [&](std::string& l) {
-                if (ContainsOnlyWS(l))
-                {
-                    return true;
-                }
-                gBases.append(l);
-                return false;
-            });
+            GatherSequenceLines(in, line, nullptr);
             AppendBases(read, gBases);
         }
         else if (ContainsWSPadded(line, "DS"))

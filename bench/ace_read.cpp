@@ -3,12 +3,16 @@
 //
 //   ace_read <file.ace | file.ace.gz>
 //
-// prints "contigs=N reads=N consensus=N readbases=N" (the padded lengths summed).
+// prints "contigs=N reads=N consensus=N readbases=N" (the padded lengths summed) on standard
+// output and the seconds spent in Read and BuildReadHash on standard error. The process ends
+// without releasing the assembly, as a tool that is done with it would.
 #include "assembly/AceFile.h"
 #include "foundation/gzstream.h"
 
 #include <stdio.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -22,7 +26,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string name = argv[1];
-    AceFile ace;
+    AceFile& ace = *new AceFile;
+    const auto start = std::chrono::steady_clock::now();
     if (name.size() > 3 && name.compare(name.size() - 3, 3, ".gz") == 0)
     {
         igzstream in(name.c_str());
@@ -44,6 +49,8 @@ int main(int argc, char** argv)
         ace.Read(in);
     }
     ace.BuildReadHash();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     uint64_t reads = 0;
     uint64_t consensus = 0;
     uint64_t readBases = 0;
@@ -59,5 +66,8 @@ int main(int argc, char** argv)
     printf("contigs=%zu reads=%llu consensus=%llu readbases=%llu\n", ace.mContigs.size(),
            static_cast<unsigned long long>(reads), static_cast<unsigned long long>(consensus),
            static_cast<unsigned long long>(readBases));
-    return ace.mReadContigMap.size() == reads ? 0 : 1;
+    fprintf(stderr, "read_seconds=%.3f\n", seconds);
+    fflush(stdout);
+    fflush(stderr);
+    _exit(ace.mReadContigMap.size() == reads ? 0 : 1);
 }

@@ -69,6 +69,9 @@ add_tool() {
     commands["$1"]=$3
 }
 add_tool "velmor AceFile::Read" plain '"$reader" "$ace"'
+# The same run with glibc's heap on transparent huge pages: on virtual machines where faulting in
+# fresh memory is slow, this shows what of the reader's time is the cost of its memory.
+add_tool "velmor, huge-page heap" plain 'GLIBC_TUNABLES=glibc.malloc.hugetlb=1 "$reader" "$ace"'
 add_tool "Biopython Ace.read" plain '/usr/bin/python3 -c "$biopython" "$ace"'
 add_tool "wc -l" plain 'wc -l "$ace"'
 add_tool "velmor AceFile::Read, gzip" gzip '"$reader" "$gz"'
