@@ -235,7 +235,9 @@ class AceFile
     bool gzExists(std::string name);
     bool FindNewestAce(std::string& prefix);
 
-    // Quality files and attachment (AceFileQuality.cpp).
+    // Quality files and attachment (AceFileQuality.cpp). Attachment finds a record's reads
+    // through mReadContigMap and each contig's mReadIdxMap index operator: on a stale read index
+    // a name missing there is added with index 0, and the record goes to read 0 of that contig.
     bool GetNextQuality(std::istream& in, SequenceQuality& q);
     void GetReadsQuality(std::istream& in);
     void AddReadsQuality(SequenceQualityVector& quals);
