@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -82,7 +83,8 @@ int KeepPiece(AceFile& ace, Contig& piece, int minSize, const char* label)
     if (length > 0 && (!piece.TemplateCoverIsZero() || length >= minSize))
     {
         std::cout << label << piece.mName << "\n";
-        ace.mContigs.push_back(piece);
+        // The caller drops the piece afterwards, so its data can move into the list.
+        ace.mContigs.push_back(std::move(piece));
         return static_cast<int>(ace.mContigs.size()) - 1;
     }
     return -1;
