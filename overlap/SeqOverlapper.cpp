@@ -69,17 +69,19 @@ int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const S
     }
     const int n = aEnd - aStart + 1;
     const int rows = 2 * w + 1;
-    // Two columns of the band, each with one more cell past row 2W that makes "up" there
-    // exactly mNegInf.
+    const int gap = mGapScore;
+    // The columns hold every cell less j * gap: then the "left" move (cell j - 1 + gap) becomes
+    // plain cell j - 1, and a column's left moves are a running maximum down the column. Two
+    // columns, each with one more cell past row 2W that makes "up" there exactly mNegInf.
     mColumns.assign(2 * static_cast<size_t>(rows + 1), 0);
     int* prev = mColumns.data();
     int* cur = prev + rows + 1;
     for (int j = 0; j < rows; ++j)
     {
-        prev[j] = j >= w ? (j - w) * mGapScore : 0;
+        prev[j] = (j >= w ? (j - w) * gap : 0) - j * gap;
     }
-    prev[rows] = mNegInf - mGapScore;
-    cur[rows] = mNegInf - mGapScore;
+    prev[rows] = mNegInf - 2 * w * gap - 2 * gap;
+    cur[rows] = prev[rows];
 
     // Cell (j, i) covers k = i + j - W characters of b, at b[bStart + k - 1]; it is computed
     // only while that position lies in b, and otherwise keeps 0.
@@ -90,7 +92,7 @@ int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const S
     const char* bBases = b.mBases.data();
     const int mismatch = mMismatchScore;
     const int delta = mMatchScore - mMismatchScore;
-    const int gap = mGapScore;
+    const int upGap = 2 * gap;
     int j0 = w;
     for (int i = 1; i <= n; ++i)
     {
@@ -98,13 +100,13 @@ int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const S
         const int* __restrict before = prev;
         // The row below the first computed one holds its starting value: the boundary cell
         // i * gap while it is on the band's lower edge, then row 0's 0 (-2W at cell W).
-        now[j0 - 1] = (j0 - 1 == w - i) ? i * gap : 0;
+        now[j0 - 1] = ((j0 - 1 == w - i) ? i * gap : 0) - (j0 - 1) * gap;
         const int64_t base = static_cast<int64_t>(i) - w;
         const int jLow = static_cast<int>(std::clamp<int64_t>(kLow - base, j0, rows));
         const int jHigh = static_cast<int>(std::clamp<int64_t>(kHigh - base, jLow - 1, rows - 1));
         for (int j = j0; j < jLow; ++j)
         {
-            now[j] = 0;
+            now[j] = -j * gap;
         }
         const char c = aBases[i - 1];
         // b's character of row j is bBases[offset + j].
@@ -114,25 +116,51 @@ int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const S
         {
             const int same = c == bBases[offset + j];
             const int diagonal = before[j] + mismatch + same * delta;
-            const int up = before[j + 1] + gap;
+            const int up = before[j + 1] + upGap;
             now[j] = diagonal > up ? diagonal : up;
         }
-        // Then the "left" moves down the column: cell(j) = max(cell(j), cell(j-1) + gap) is a
-        // running maximum of cell(j) - j * gap.
-        int best = now[jLow - 1] - (jLow - 1) * gap;
-        for (int j = jLow; j <= jHigh; ++j)
+        // The running maximum; a long column in two halves at once, the second half then
+        // taking the first's maximum.
+        int first = now[jLow - 1];
+        const int length = jHigh - jLow + 1;
+        if (length < 48)
         {
-            best = std::max(best, now[j] - j * gap);
-            now[j] = best + j * gap;
+            for (int j = jLow; j <= jHigh; ++j)
+            {
+                first = std::max(first, now[j]);
+                now[j] = first;
+            }
+        }
+        else
+        {
+            const int half = length / 2;
+            const int mid = jLow + half;
+            int second = now[mid];
+            for (int t = 0; t < half; ++t)
+            {
+                first = std::max(first, now[jLow + t]);
+                now[jLow + t] = first;
+                second = std::max(second, now[mid + t]);
+                now[mid + t] = second;
+            }
+            for (int j = mid + half; j <= jHigh; ++j)
+            {
+                second = std::max(second, now[j]);
+                now[j] = second;
+            }
+            for (int j = mid; j <= jHigh; ++j)
+            {
+                now[j] = std::max(now[j], first);
+            }
         }
         for (int j = jHigh + 1; j < rows; ++j)
         {
-            now[j] = 0;
+            now[j] = -j * gap;
         }
         std::swap(prev, cur);
         j0 = std::max(j0 - 1, 1);
     }
-    return prev[w];
+    return prev[w] + w * gap;
 }
 
 // ---- overlapper ----
