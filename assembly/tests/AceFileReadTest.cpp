@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -452,6 +453,57 @@ TEST(AceFileRead, BuildReadHashOrderAndStaleEntries)
     EXPECT_EQ(ace.mContigs[0].mReadIdxMap.find("gone")->second, 9);
     EXPECT_EQ(ace.mContigs[2].mReadIdxMap.find("x")->second, 1);
     EXPECT_EQ(ace.mContigs[1].mReadIdxMap.find("b")->second, 1);
+}
+
+TEST(AceFileRead, PhrapShapedFile)
+{
+    std::ifstream in(std::string(VELMOR_ASSEMBLY_TEST_DATA) + "/phrap-two-contigs.ace");
+    ASSERT_TRUE(in.good());
+    AceFile ace;
+    testing::internal::CaptureStderr();
+    ace.Read(in);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ace.BuildReadHash();
+    EXPECT_TRUE(ace.mIsConsistent);
+    EXPECT_EQ(ace.mNumContigs, 2);
+    EXPECT_EQ(ace.mNumReads, 5);
+    ASSERT_EQ(ace.mContigs.size(), 2u);
+
+    Contig& c = ace.mContigs[0];
+    EXPECT_EQ(BasesOf(c), "TTTCCTCATG*AATTCAAAAccatgtccGTAAT*TAGGCGAAATAGTAAACCATTTTACG");
+    ASSERT_EQ(c.mQuality.mValues.size(), 60u);
+    EXPECT_EQ(c.mQuality.mValues[10], 0);
+    EXPECT_EQ(c.mQuality.mValues[11], 34);
+    EXPECT_EQ(c.mQuality.mValues[59], 57);
+    EXPECT_EQ(c.mAlignStart, (std::vector<int>{-2, 25, 10}));
+    EXPECT_EQ(c.mAlignDir, (std::vector<char>{'U', 'C', 'U'}));
+    ASSERT_EQ(c.mBaseSegments.size(), 3u);
+    EXPECT_EQ(c.mBaseSegments[1].mReadName, "gnl|ti|12345");
+    ASSERT_EQ(c.mReads.mSeqs.size(), 3u);
+    EXPECT_EQ(c.mReads.mSeqs[2].mName, "gnl|ti|12345");
+    EXPECT_EQ(BasesOf(c.mReads.mSeqs[2]), "G*AATTCAAAACCATGTCCGTAAT*TAGGC");
+    EXPECT_EQ(c.mQALines.size(), 3u);
+    EXPECT_EQ(c.mTemplateReadMap.size(), 2u);
+    EXPECT_FALSE(c.mReadTemplateMap.contains("gnl|ti|12345"));
+    std::ostringstream report;
+    c.PrintTemplateInfo(report);
+    EXPECT_EQ(report.str(),
+              "sample-1 (63)\tsample-1.b1(fwd,U)\t-2\t40\tsample-1.g1(rev,C)\t25\t36\t\n"
+              "\nTotal pairs: 1\tAverage insert size: 63\n\n");
+    std::vector<TemplateInfo> templates;
+    c.GetTemplateInfo(templates);
+    ASSERT_EQ(templates.size(), 1u);
+    EXPECT_EQ(templates[0].mInsertSize, 3000);
+    EXPECT_EQ(templates[0].mIsGood, 1);
+
+    const Contig& d = ace.mContigs[1];
+    EXPECT_EQ(d.mName, "Contig2");
+    ASSERT_EQ(d.mReads.mSeqs.size(), 2u);
+    EXPECT_EQ(d.mReads.mSeqs[1].mDescription,
+              "CHROMAT_FILE: sample-2.g1 PHD_FILE: sample-2.g1.phd.1 TIME: Thu Mar  4 10:12:05 "
+              "2004 TEMPLATE: sample-2 DIRECTION: rev");
+    EXPECT_EQ(ace.mReadContigMap.find("sample-2.g1")->second, 1);
+    EXPECT_EQ(ace.mContigs[0].mReadIdxMap.find("gnl|ti|12345")->second, 2);
 }
 
 } // namespace
