@@ -361,17 +361,45 @@ void HashSampleSearchEngine::Add(const Sequence& s, int sourceIdx)
     {
         outWeight *= 5u;
     }
+    // Every window's hash first, so that the slots (and the records behind them) of the
+    // windows a little ahead can be fetched while this one is stored. KeepBases made room for
+    // all the words of s, so the slots stay where they are meanwhile.
+    const int windows = length - k + 1;
+    std::vector<uint32_t>& hashes = mWindowHashes;
+    hashes.resize(static_cast<size_t>(windows));
     uint32_t h = WordHash(bases, k - 1);
-    for (int start = 0; start + k <= length; ++start)
+    for (int start = 0; start < windows; ++start)
     {
         h = h * 5u + Byte(bases[start + k - 1]);
-        Store(kept + static_cast<uint64_t>(start), k, h, start, sourceIdx, next);
+        hashes[static_cast<size_t>(start)] = h;
+        h -= Byte(bases[start]) * outWeight;
+    }
+    const SampleWordMap& map = mSampleHash;
+    constexpr int kSlotsAhead = 16;
+    constexpr int kRecordsAhead = 6;
+    for (int start = 0; start < windows; ++start)
+    {
+        if (start + kSlotsAhead < windows)
+        {
+            __builtin_prefetch(
+                &map.mSlots[SlotOf(hashes[static_cast<size_t>(start + kSlotsAhead)]) & map.mMask]);
+        }
+        if (start + kRecordsAhead < windows)
+        {
+            const uint32_t ahead = hashes[static_cast<size_t>(start + kRecordsAhead)];
+            const SampleWordMap::Slot& slot = map.mSlots[SlotOf(ahead) & map.mMask];
+            if (slot.mRecordPlusOne != 0 && slot.mHash == ahead)
+            {
+                __builtin_prefetch(&mSampleInfos.mRecords[slot.mRecordPlusOne - 1]);
+            }
+        }
+        Store(kept + static_cast<uint64_t>(start), k, hashes[static_cast<size_t>(start)], start,
+              sourceIdx, next);
         const int end = start + k - 1;
         if ((end + 1) % 100000 == 0)
         {
             std::cout << end + 1 << " bp in hash.\n";
         }
-        h -= Byte(bases[start]) * outWeight;
     }
 }
 

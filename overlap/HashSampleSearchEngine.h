@@ -201,4 +201,7 @@ class HashSampleSearchEngine
                     SampleSearchResultVec& results) const;
     void AppendPlaces(uint32_t record, int queryIdx, int sampleIdx, int queryLoc,
                       SampleSearchResultVec& results) const;
+
+    // Scratch room of Add: the hash of every window.
+    std::vector<uint32_t> mWindowHashes;
 };

@@ -2,6 +2,7 @@
 // entered into an OverlapGraph.
 #include "overlap/SeqOverlapper.h"
 
+#include <immintrin.h>
 #include <math.h>
 #include <stdint.h>
 
@@ -28,6 +29,44 @@ void AppendInt(std::string& out, int value)
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
     out.append(digits, result.ptr);
 }
+
+// cells[j] = max(cells[jLow - 1 .. j]) for j = jLow .. jHigh.
+void RunningMaximumPlain(int* cells, int jLow, int jHigh)
+{
+    int best = cells[jLow - 1];
+    for (int j = jLow; j <= jHigh; ++j)
+    {
+        best = std::max(best, cells[j]);
+        cells[j] = best;
+    }
+}
+
+// The same four cells at a time: within a group by two shifted maxima, across groups by
+// carrying the group's last value.
+__attribute__((target("sse4.1"))) void RunningMaximumSse41(int* cells, int jLow, int jHigh)
+{
+    const __m128i lowest = _mm_set1_epi32(INT32_MIN);
+    __m128i carry = _mm_set1_epi32(cells[jLow - 1]);
+    int j = jLow;
+    for (; j + 3 <= jHigh; j += 4)
+    {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + j));
+        v = _mm_max_epi32(v, _mm_alignr_epi8(v, lowest, 12));
+        v = _mm_max_epi32(v, _mm_alignr_epi8(v, lowest, 8));
+        v = _mm_max_epi32(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cells + j), v);
+        carry = _mm_shuffle_epi32(v, 0xFF);
+    }
+    if (j <= jHigh)
+    {
+        cells[j - 1] = _mm_cvtsi128_si32(carry);
+        RunningMaximumPlain(cells, j, jHigh);
+    }
+}
+
+using RunningMaximumF = void (*)(int*, int, int);
+const RunningMaximumF RunningMaximum =
+    __builtin_cpu_supports("sse4.1") ? RunningMaximumSse41 : RunningMaximumPlain;
 
 } // namespace
 
@@ -119,40 +158,7 @@ int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const S
             const int up = before[j + 1] + upGap;
             now[j] = diagonal > up ? diagonal : up;
         }
-        // The running maximum; a long column in two halves at once, the second half then
-        // taking the first's maximum.
-        int first = now[jLow - 1];
-        const int length = jHigh - jLow + 1;
-        if (length < 48)
-        {
-            for (int j = jLow; j <= jHigh; ++j)
-            {
-                first = std::max(first, now[j]);
-                now[j] = first;
-            }
-        }
-        else
-        {
-            const int half = length / 2;
-            const int mid = jLow + half;
-            int second = now[mid];
-            for (int t = 0; t < half; ++t)
-            {
-                first = std::max(first, now[jLow + t]);
-                now[jLow + t] = first;
-                second = std::max(second, now[mid + t]);
-                now[mid + t] = second;
-            }
-            for (int j = mid + half; j <= jHigh; ++j)
-            {
-                second = std::max(second, now[j]);
-                now[j] = second;
-            }
-            for (int j = mid; j <= jHigh; ++j)
-            {
-                now[j] = std::max(now[j], first);
-            }
-        }
+        RunningMaximum(now, jLow, jHigh);
         for (int j = jHigh + 1; j < rows; ++j)
         {
             now[j] = -j * gap;
