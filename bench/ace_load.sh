@@ -3,21 +3,22 @@
 # qualities, clips and statistics) and AceFile::ReadAll(base) (reader, index, quality file,
 # clips), plain and gzip-compressed, beside the reader alone (Read(stream) and BuildReadHash, the
 # load without qualities, clips and statistics), Biopython's Bio.Sequencing.Ace.read on the same
-# file and the floors `wc -l` and `zcat | wc -l`. Every tool runs ACE_LOAD_BENCH_REPS times
-# (default 3), in turn; the table gives medians of wall time and peak memory, and each time as a
-# multiple of the floor of its input.
+# file and the floors `wc -l` and `zcat | wc -l`. Every tool runs ACE_BENCH_REPS times (default
+# 3), in turn; the table gives medians of wall time and peak memory, and each time as a multiple
+# of the floor of its input.
 #
 #   bench/ace_load.sh [build folder]
 #
-# The assembly is the seeded ace_gen set of ACE_LOAD_BENCH_MB megabytes (default 300) under
-# bench/data/, made when missing, with a gzip copy of its quality file for the compressed ReadAll.
+# The assembly is the one bench/ace_read.sh uses: the seeded ace_gen set bench/data/ace-<MB>mb
+# of ACE_BENCH_MB megabytes (default 250), made when missing, here with a gzip copy of its
+# quality file for the compressed ReadAll.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
-reps="${ACE_LOAD_BENCH_REPS:-3}"
-megabytes="${ACE_LOAD_BENCH_MB:-300}"
+reps="${ACE_BENCH_REPS:-3}"
+megabytes="${ACE_BENCH_MB:-250}"
 gen="$build/bench/ace_gen"
 reader="$build/bench/ace_read"
 load="$build/bench/ace_load"
@@ -27,27 +28,32 @@ for prog in "$gen" "$reader" "$load"; do
         exit 1
     fi
 done
-[ -x /usr/bin/time ] || "$root/scripts/install-deps.sh" time
-/usr/bin/python3 -c 'import Bio.Sequencing.Ace' 2>/dev/null ||
-    "$root/scripts/install-deps.sh" python3-biopython
+"$root/scripts/install-deps.sh" python3-biopython time gzip
 
 data="$root/bench/data"
-asm="$data/ace-${megabytes}m"
+asm="$data/ace-${megabytes}mb"
 mkdir -p "$data"
-if [ "$(cat "$asm.made" 2>/dev/null)" != "$megabytes 1" ]; then
-    echo "generating $asm.ace ($megabytes MB, seed 1)..."
-    rm -rf "$asm".*
+if [ "$(cat "$asm.made" 2>/dev/null)" != "$megabytes 1 1" ]; then
+    echo "generating $asm (about $megabytes MB, its quality file and a gzip copy)..."
+    rm -f "$asm".*
     "$gen" "$asm" "$megabytes" 1
-    gzip -6 -c "$asm.qual" >"$asm.qual.gz"
-    echo "$megabytes 1" >"$asm.made"
+    echo "$megabytes 1 1" >"$asm.made"
 fi
-# ReadAll takes a base name: one folder offers the plain files, the other the compressed ones.
-mkdir -p "$asm.plain" "$asm.gz"
-ln -sf "../$(basename "$asm").ace" "$asm.plain/x.ace"
-ln -sf "../$(basename "$asm").qual" "$asm.plain/x.qual"
-ln -sf "../$(basename "$asm").ace.gz" "$asm.gz/x.ace.gz"
-ln -sf "../$(basename "$asm").qual.gz" "$asm.gz/x.qual.gz"
+if [ ! -s "$asm.qual.gz" ] || [ "$asm.qual.gz" -ot "$asm.qual" ]; then
+    echo "compressing $asm.qual..."
+    gzip -6 -c "$asm.qual" >"$asm.qual.gz.part"
+    mv "$asm.qual.gz.part" "$asm.qual.gz"
+fi
 ls -l "$asm.ace" "$asm.ace.gz" "$asm.qual" "$asm.qual.gz" | awk '{ printf "%12d  %s\n", $5, $9 }'
+
+scratch="$(mktemp -d "${TMPDIR:-/tmp}/velmor-ace-load-XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+# ReadAll takes a base name: one folder offers the plain files, the other the compressed ones.
+mkdir -p "$scratch/plain" "$scratch/gz"
+ln -s "$asm.ace" "$scratch/plain/x.ace"
+ln -s "$asm.qual" "$scratch/plain/x.qual"
+ln -s "$asm.ace.gz" "$scratch/gz/x.ace.gz"
+ln -s "$asm.qual.gz" "$scratch/gz/x.qual.gz"
 
 biopython='
 import gzip, sys
@@ -82,17 +88,15 @@ run_tool() {
     5) "$reader" "$asm.ace.gz" ;;
     6) "$load" read "$asm.ace" ;;
     7) "$load" read "$asm.ace.gz" ;;
-    8) "$load" readall "$asm.plain/x" ;;
-    9) "$load" readall "$asm.gz/x" ;;
+    8) "$load" readall "$scratch/plain/x" ;;
+    9) "$load" readall "$scratch/gz/x" ;;
     10) /usr/bin/python3 -c "$biopython" "$asm.ace" ;;
     11) /usr/bin/python3 -c "$biopython" "$asm.ace.gz" ;;
     esac
 }
 export -f run_tool
-export asm reader load biopython
+export asm reader load biopython scratch
 
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/velmor-ace-load-XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
 for ((rep = 1; rep <= reps; rep++)); do
     echo "-- round $rep of $reps"
     for ((t = 0; t < ${#labels[@]}; t++)); do

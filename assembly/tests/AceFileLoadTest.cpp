@@ -149,6 +149,16 @@ SequenceQualityVector OneRecord()
     return quals;
 }
 
+// Both ReadAll forms attach the quality file (last first for the complemented r2) and compute
+// the clips, no statistics.
+const char* const kReadAllSummary =
+    "contigs=2 as=2/3 stats=0,0,0,0,0,0,0,0,0\n"
+    "Contig1 ACGTACGTAC clip 1,8 copy 10 30 30 30 30 30 30 30 30 12 \n"
+    "  r1 q=5 25 25 25 25 25 25 25 25 5  clip=1,8\n"
+    "  r2 q=35 34 0 33 32 31  clip=0,5\n"
+    "Contig2 TT*TT clip 0,4 copy 40 40 0 40 40 \n"
+    "  r3 q=40 41 0 42 43  clip=0,4\n";
+
 TEST(AceFileLoad, FormsReadGzipAndPlainTwinsAlike)
 {
     TempDir dir;
@@ -198,13 +208,7 @@ TEST(AceFileLoad, FormsReadGzipAndPlainTwinsAlike)
          "Contig2 TT*TT clip 0,4 copy 40 40 0 40 40 \n"
          "  r3 q=20 20 20 20 20  clip=0,4\n"},
         {"ReadAllBase", [&](AceFile& a, const std::string& base) { a.ReadAll(dir.Path(base)); },
-         [](const std::string&) { return std::string(); }, "",
-         "contigs=2 as=2/3 stats=0,0,0,0,0,0,0,0,0\n"
-         "Contig1 ACGTACGTAC clip 1,8 copy 10 30 30 30 30 30 30 30 30 12 \n"
-         "  r1 q=5 25 25 25 25 25 25 25 25 5  clip=1,8\n"
-         "  r2 q=35 34 0 33 32 31  clip=0,5\n"
-         "Contig2 TT*TT clip 0,4 copy 40 40 0 40 40 \n"
-         "  r3 q=40 41 0 42 43  clip=0,4\n"},
+         [](const std::string&) { return std::string(); }, "", kReadAllSummary},
         {"ReadAllNames",
          [&](AceFile& a, const std::string& base) {
              const std::string gz = base == "z" ? ".gz" : "";
@@ -215,13 +219,7 @@ TEST(AceFileLoad, FormsReadGzipAndPlainTwinsAlike)
              return "\nReading " + dir.Path(base + ".ace" + gz) + "...done.\nReading " +
                     dir.Path(base + ".qual" + gz) + "...done.\n";
          },
-         "",
-         "contigs=2 as=2/3 stats=0,0,0,0,0,0,0,0,0\n"
-         "Contig1 ACGTACGTAC clip 1,8 copy 10 30 30 30 30 30 30 30 30 12 \n"
-         "  r1 q=5 25 25 25 25 25 25 25 25 5  clip=1,8\n"
-         "  r2 q=35 34 0 33 32 31  clip=0,5\n"
-         "Contig2 TT*TT clip 0,4 copy 40 40 0 40 40 \n"
-         "  r3 q=40 41 0 42 43  clip=0,4\n"},
+         "", kReadAllSummary},
     };
     for (const Row& row : rows)
     {
