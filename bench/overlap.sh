@@ -98,7 +98,7 @@ m=$(median index 2)
 row "velmor index (AddSource)" "$t" "$m" "$(ratio "$t")" \
     "$(awk -v m="$m" -v b="$bases" 'BEGIN { printf "%.1f", m * 1048576 / b }')" ""
 t=$(median ava 1)
-row "velmor all-against-all, W=$band" "$t" "$(median ava 2)" "$(ratio "$t")" "" \
+row "velmor index + compare all, W=$band" "$t" "$(median ava 2)" "$(ratio "$t")" "" \
     "$(recall "$scratch/velmor.pairs")"
 row "minimap2 -x ava-pb -t 1" "$base_time" "$(median minimap2 2)" 1.00 "" \
     "$(recall "$scratch/minimap2.pairs")"

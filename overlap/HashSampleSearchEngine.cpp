@@ -479,73 +479,51 @@ int HashSampleSearchEngine::SearchBases(const char* bases, int length, int query
     return taken;
 }
 
-int HashSampleSearchEngine::Search(const Sequence& q, SampleSearchResultVec& results)
+int HashSampleSearchEngine::SearchQueries(const Sequence* queries, size_t count, bool reverse,
+                                          SampleSearchResultVec& results)
 {
     const int step = SamplingStep(true);
     if (step == 0)
     {
         return 0;
     }
-    const int taken =
-        SearchBases(q.mBases.data(), static_cast<int>(q.mBases.size()), 0, step, results);
-    mNumQuerySamples += taken;
-    return taken;
+    int total = 0;
+    Sequence rc;
+    for (size_t q = 0; q < count; ++q)
+    {
+        const Sequence* query = &queries[q];
+        if (reverse)
+        {
+            rc.mBases = query->mBases;
+            rc.ReverseComplement();
+            query = &rc;
+        }
+        const int taken = SearchBases(query->mBases.data(), static_cast<int>(query->mBases.size()),
+                                      static_cast<int>(q), step, results);
+        mNumQuerySamples += taken;
+        total += taken;
+    }
+    return total;
+}
+
+int HashSampleSearchEngine::Search(const Sequence& q, SampleSearchResultVec& results)
+{
+    return SearchQueries(&q, 1, false, results);
 }
 
 int HashSampleSearchEngine::SearchRev(const Sequence& q, SampleSearchResultVec& results)
 {
-    const int step = SamplingStep(true);
-    if (step == 0)
-    {
-        return 0;
-    }
-    Sequence rc;
-    rc.mBases = q.mBases;
-    rc.ReverseComplement();
-    const int taken =
-        SearchBases(rc.mBases.data(), static_cast<int>(rc.mBases.size()), 0, step, results);
-    mNumQuerySamples += taken;
-    return taken;
+    return SearchQueries(&q, 1, true, results);
 }
 
 int HashSampleSearchEngine::Search(const SequenceVector& queries, SampleSearchResultVec& results)
 {
-    const int step = SamplingStep(true);
-    if (step == 0)
-    {
-        return 0;
-    }
-    int total = 0;
-    for (size_t q = 0; q < queries.mSeqs.size(); ++q)
-    {
-        const Sequence& query = queries.mSeqs[q];
-        const int taken = SearchBases(query.mBases.data(), static_cast<int>(query.mBases.size()),
-                                      static_cast<int>(q), step, results);
-        mNumQuerySamples += taken;
-        total += taken;
-    }
-    return total;
+    return SearchQueries(queries.mSeqs.data(), queries.mSeqs.size(), false, results);
 }
 
 int HashSampleSearchEngine::SearchRev(const SequenceVector& queries, SampleSearchResultVec& results)
 {
-    const int step = SamplingStep(true);
-    if (step == 0)
-    {
-        return 0;
-    }
-    int total = 0;
-    Sequence rc;
-    for (size_t q = 0; q < queries.mSeqs.size(); ++q)
-    {
-        rc.mBases = queries.mSeqs[q].mBases;
-        rc.ReverseComplement();
-        const int taken = SearchBases(rc.mBases.data(), static_cast<int>(rc.mBases.size()),
-                                      static_cast<int>(q), step, results);
-        mNumQuerySamples += taken;
-        total += taken;
-    }
-    return total;
+    return SearchQueries(queries.mSeqs.data(), queries.mSeqs.size(), true, results);
 }
 
 void HashSampleSearchEngine::SearchSingle(const Sequence& word,

@@ -199,6 +199,9 @@ class HashSampleSearchEngine
     int SamplingStep(bool cutsWords) const;
     int SearchBases(const char* bases, int length, int queryIdx, int step,
                     SampleSearchResultVec& results) const;
+    // The four Search forms: count queries, each searched as it is or reverse-complemented.
+    int SearchQueries(const Sequence* queries, size_t count, bool reverse,
+                      SampleSearchResultVec& results);
     void AppendPlaces(uint32_t record, int queryIdx, int sampleIdx, int queryLoc,
                       SampleSearchResultVec& results) const;
 

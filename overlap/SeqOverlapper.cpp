@@ -68,6 +68,21 @@ using RunningMaximumF = void (*)(int*, int, int);
 const RunningMaximumF RunningMaximum =
     __builtin_cpu_supports("sse4.1") ? RunningMaximumSse41 : RunningMaximumPlain;
 
+// Calls f with the first result of each run of results of one source.
+template <class F> void ForEachAnchor(const std::vector<SampleSearchResult>& results, F f)
+{
+    for (size_t first = 0; first < results.size();)
+    {
+        size_t next = first + 1;
+        while (next < results.size() && results[next].mSourceIdx == results[first].mSourceIdx)
+        {
+            ++next;
+        }
+        f(results[first]);
+        first = next;
+    }
+}
+
 } // namespace
 
 // ---- aligner ----
@@ -286,83 +301,66 @@ bool SeqOverlapper::Align(const SampleSearchResult& anchor, const Sequence& quer
     return true;
 }
 
-void SeqOverlapper::EnterEdge(OverlapGraph& graph, const std::string& source,
+bool SeqOverlapper::EnterEdge(OverlapGraph& graph, const std::string& source,
                               const std::string& query, const Overlap& o, int orientation)
 {
-    graph.AddEdge(source, query, o.mLength, o.mScore, o.mAHang, o.mBHang, orientation);
+    // A new pair is entered at once; a known one only with a better score.
+    if (!graph.EdgeExists(source, query))
+    {
+        graph.AddEdge(source, query, o.mLength, o.mScore, o.mAHang, o.mBHang, orientation);
+        return true;
+    }
+    if (graph.GetScore(source, query) < o.mScore)
+    {
+        graph.AddEdge(source, query, o.mLength, o.mScore, o.mAHang, o.mBHang, orientation);
+    }
+    return false;
 }
 
 void SeqOverlapper::EvaluateFwdHits(const SampleSearchResultVec& results, const Sequence& query,
                                     OverlapGraph& graph)
 {
     int newEdges = 0;
-    const std::vector<SampleSearchResult>& r = results.mResults;
-    for (size_t first = 0; first < r.size();)
-    {
-        size_t next = first + 1;
-        while (next < r.size() && r[next].mSourceIdx == r[first].mSourceIdx)
-        {
-            ++next;
-        }
+    ForEachAnchor(results.mResults, [&](const SampleSearchResult& anchor) {
         Overlap o;
-        if (Align(r[first], query, o))
+        if (!Align(anchor, query, o))
         {
-            const std::string& sourceName =
-                mSources.mSeqs[static_cast<size_t>(r[first].mSourceIdx)].mName;
-            if (o.mScore > 0)
-            {
-                std::cout << query.mName << "<-->" << sourceName << "\t\t" << std::flush;
-                std::cout << o.mQueryStart << "," << o.mQueryEnd << "/" << o.mSourceStart << ","
-                          << o.mSourceEnd << "\t"
-                          << "\tscore = " << o.mScore << " cutoff = " << o.mCutoff << "\n";
-            }
-            if (o.mScore > 299)
-            {
-                if (!graph.EdgeExists(sourceName, query.mName))
-                {
-                    ++newEdges;
-                    EnterEdge(graph, sourceName, query.mName, o, 1);
-                }
-                else if (graph.GetScore(sourceName, query.mName) < o.mScore)
-                {
-                    EnterEdge(graph, sourceName, query.mName, o, 1);
-                }
-            }
-            std::cout << "Num edges=" << newEdges << "\n";
+            return;
         }
-        first = next;
-    }
+        const std::string& sourceName =
+            mSources.mSeqs[static_cast<size_t>(anchor.mSourceIdx)].mName;
+        if (o.mScore > 0)
+        {
+            std::cout << query.mName << "<-->" << sourceName << "\t\t" << std::flush;
+            std::cout << o.mQueryStart << "," << o.mQueryEnd << "/" << o.mSourceStart << ","
+                      << o.mSourceEnd << "\t"
+                      << "\tscore = " << o.mScore << " cutoff = " << o.mCutoff << "\n";
+        }
+        // Forward overlaps need 300 whatever the cutoff.
+        if (o.mScore > 299 && EnterEdge(graph, sourceName, query.mName, o, 1))
+        {
+            ++newEdges;
+        }
+        std::cout << "Num edges=" << newEdges << "\n";
+    });
 }
 
 void SeqOverlapper::EvaluateRevHits(const SampleSearchResultVec& results, const Sequence& query,
                                     OverlapGraph& graph)
 {
-    const std::vector<SampleSearchResult>& r = results.mResults;
-    if (r.empty())
+    if (results.mResults.empty())
     {
         return;
     }
     Sequence reversed;
     reversed.mBases = query.mBases;
     reversed.ReverseComplement();
-    for (size_t first = 0; first < r.size();)
-    {
-        size_t next = first + 1;
-        while (next < r.size() && r[next].mSourceIdx == r[first].mSourceIdx)
-        {
-            ++next;
-        }
+    ForEachAnchor(results.mResults, [&](const SampleSearchResult& anchor) {
         Overlap o;
-        if (Align(r[first], reversed, o) && o.mScore >= o.mCutoff)
+        if (Align(anchor, reversed, o) && o.mScore >= o.mCutoff)
         {
-            const std::string& sourceName =
-                mSources.mSeqs[static_cast<size_t>(r[first].mSourceIdx)].mName;
-            if (!graph.EdgeExists(sourceName, query.mName) ||
-                graph.GetScore(sourceName, query.mName) < o.mScore)
-            {
-                EnterEdge(graph, sourceName, query.mName, o, 0);
-            }
+            EnterEdge(graph, mSources.mSeqs[static_cast<size_t>(anchor.mSourceIdx)].mName,
+                      query.mName, o, 0);
         }
-        first = next;
-    }
+    });
 }

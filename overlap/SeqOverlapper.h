@@ -85,7 +85,9 @@ class SeqOverlapper
     // The rectangle of the anchor and its score; false when the source index names no source.
     struct Overlap;
     bool Align(const SampleSearchResult& anchor, const Sequence& query, Overlap& out);
-    void EnterEdge(OverlapGraph& graph, const std::string& source, const std::string& query,
+    // Enters the overlap as the edge source -> query when the pair is new (then true) or its
+    // stored score is lower.
+    bool EnterEdge(OverlapGraph& graph, const std::string& source, const std::string& query,
                    const Overlap& o, int orientation);
 
     // One aligner whose band columns serve every group.
