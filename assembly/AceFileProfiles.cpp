@@ -74,6 +74,19 @@ void RunningCount(const Int2IntMap& starts, const Int2IntMap& ends, std::vector<
     }
 }
 
+// out = one value per consensus position: the running count of the records that build counts,
+// taken from the template list computed into templates.
+void FillProfile(Contig& c, std::vector<TemplateInfo>& templates,
+                 void (Contig::*build)(std::vector<TemplateInfo>&, Int2IntMap&, Int2IntMap&),
+                 std::vector<int>& out)
+{
+    out.assign(c.mBases.size(), 0);
+    c.GetTemplateInfo(templates);
+    Int2IntMap starts, ends;
+    (c.*build)(templates, starts, ends);
+    RunningCount(starts, ends, out);
+}
+
 } // namespace
 
 void Contig::BuildTemplateStartEnd(std::vector<TemplateInfo>& templates, Int2IntMap& starts,
@@ -103,30 +116,18 @@ void Contig::GetTemplateCoverage(std::vector<int>& out)
     {
         return;
     }
-    out.assign(mBases.size(), 0);
     std::vector<TemplateInfo> templates;
-    GetTemplateInfo(templates);
-    Int2IntMap starts, ends;
-    BuildTemplateStartEnd(templates, starts, ends);
-    RunningCount(starts, ends, out);
+    FillProfile(*this, templates, &Contig::BuildTemplateStartEnd, out);
 }
 
 void Contig::GetBadTemplateCoverage(std::vector<int>& out)
 {
-    out.assign(mBases.size(), 0);
-    GetTemplateInfo(mTemplates);
-    Int2IntMap starts, ends;
-    BuildBadTemplateStartEnd(mTemplates, starts, ends);
-    RunningCount(starts, ends, out);
+    FillProfile(*this, mTemplates, &Contig::BuildBadTemplateStartEnd, out);
 }
 
 void Contig::GetTemplateSpan(std::vector<int>& out)
 {
-    out.assign(mBases.size(), 0);
-    GetTemplateInfo(mTemplates);
-    Int2IntMap starts, ends;
-    BuildTemplateSpanStartEnd(mTemplates, starts, ends);
-    RunningCount(starts, ends, out);
+    FillProfile(*this, mTemplates, &Contig::BuildTemplateSpanStartEnd, out);
 }
 
 bool Contig::TemplateCoverIsZero()
