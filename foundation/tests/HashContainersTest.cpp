@@ -1019,7 +1019,7 @@ namespace {
 size_t gSink = 0;
 
 // Bytes the allocator has handed out and not yet taken back.
-size_t HeapInUse()
+[[maybe_unused]] size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
