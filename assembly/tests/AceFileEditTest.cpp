@@ -671,4 +671,24 @@ TEST(AceFilePrefixContigs, PrefixesEveryName)
     EXPECT_EQ(ace.mContigs[1].mName, "x");
 }
 
+TEST(AceFileCleanInitFromContigs, RebuildsTheReadIndexAndStatisticsAfterARemoval)
+{
+    AceFile ace;
+    ace.mContigs = {ThreeReads(), MakeContig("C2", "ACGTA", {{"x", "AC", 1}}),
+                    MakeContig("C3", "GT", {{"y", "GT", 1}})};
+    ace.BuildReadHash();
+    ace.ComputeAllContigStats();
+    EXPECT_EQ(ace.mTotalLength, 17);
+    ace.RemoveContig(0);
+    // Stale until the rebuild.
+    EXPECT_EQ(ace.mReadContigMap.find("x")->second, 1);
+    EXPECT_EQ(ace.mTotalLength, 17);
+    ace.CleanInitFromContigs();
+    EXPECT_EQ(ace.mReadContigMap.find("x")->second, 0);
+    EXPECT_EQ(ace.mReadContigMap.find("y")->second, 1);
+    EXPECT_EQ(ace.mReadContigMap.find("a"), ace.mReadContigMap.end());
+    EXPECT_EQ(ace.mTotalLength, 7);
+    EXPECT_EQ(ace.mMaxLength, 5);
+}
+
 } // namespace
