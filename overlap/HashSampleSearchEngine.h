@@ -61,8 +61,8 @@ struct eqSeq
 // distinct word has a record that points at its first window there and holds its first place,
 // further places going to a shared list; a record exists only for a word that was met. Records
 // still carry the numbers that the operations hand out, reserved empty records included (Add
-// reserves one per character of its sequence), so RecordOf and GetSampleInfo answer exactly as a
-// list with one SampleInfo per number would.
+// reserves one per character of its sequence), so RecordOf and mSampleInfos.Get answer exactly
+// as a list with one SampleInfo per number would.
 class HashSampleSearchEngine
 {
   public:
