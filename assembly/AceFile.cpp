@@ -125,13 +125,13 @@ SegmentSearch FindBaseSegments(std::istream& in, std::string& line)
     const auto readLine = [](std::string& l) {
         return ContainsWSPadded(l, "RD") && !ContainsWSPadded(l, "BS");
     };
-    if (Contains(line, "BS"))
-    {
-        return SegmentSearch::Found;
-    }
     if (readLine(line))
     {
         return SegmentSearch::NoSegments;
+    }
+    if (Contains(line, "BS"))
+    {
+        return SegmentSearch::Found;
     }
     bool noSegments = false;
     const bool mentioned = ForEachLine(in, line, [&](std::string& l) {

@@ -374,6 +374,15 @@ TEST(AceFileRead, ContigsWithoutBaseSegments)
     EXPECT_EQ(d.mReads.mSeqs[0].mName, "r3");
     EXPECT_EQ(d.mAlignStart, (std::vector<int>{1}));
     EXPECT_TRUE(ace.mIsConsistent);
+
+    // The read section may follow the AF lines at once, with a name that holds "BS".
+    AceFile direct;
+    EXPECT_EQ(ReadAceText(direct, "AS 1 1\n\nCO c 2 1 0 U\nAC\n\nBQ\n1 2\n\nAF BSr U 1\n"
+                                  "RD BSr 2 0 0\nAC\n\nDS TEMPLATE: t\n"),
+              "");
+    ASSERT_EQ(direct.mContigs[0].mReads.mSeqs.size(), 1u);
+    EXPECT_EQ(direct.mContigs[0].mReads.mSeqs[0].mName, "BSr");
+    EXPECT_TRUE(direct.mContigs[0].mBaseSegments.empty());
 }
 
 TEST(AceFileRead, ReadsWithoutDescriptionGetTheirOwnSlots)
