@@ -218,7 +218,13 @@ class AceFile
     int mContigTrimQuality = 20;
     int mMinContigLength = 0;
 
-    // ACE reader (AceFile.cpp).
+    // ACE reader (AceFile.cpp). Read fills the contigs from the stream through readbuf and
+    // reports count mismatches on standard error (mIsConsistent false); more CO records than the
+    // AS line announces (any, when its count is negative) end the process with status 1. A
+    // contig without BS lines keeps no base segments, every RD record takes its own read slot
+    // (a read without a DS line keeps an empty description), and a DS line without a slot of its
+    // own is ignored. BuildReadHash indexes every read by name: one mReadContigMap entry per
+    // read, and each contig's mReadIdxMap (not emptied first).
     void Read(std::istream& in);
     std::string ParseCO(std::istream& in, std::string& line, int& contigIndex);
     std::string ParseBQ(std::istream& in, std::string& line, int& contigIndex);
