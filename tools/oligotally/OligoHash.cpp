@@ -30,40 +30,6 @@ uint64_t modFactor(uint32_t d)
     return UINT64_MAX / d + 1;
 }
 
-// Anonymous memory aligned to 2 MiB and advised for huge pages: the table is touched at random,
-// so fewer TLB misses matter more than the pages it leaves unused. Pages come zeroed on first
-// touch; none is touched here.
-void* mapTable(uint64_t bytes)
-{
-    const uint64_t huge = 2u << 20;
-    uint64_t rounded = (bytes + huge - 1) & ~(huge - 1);
-    if (rounded == 0 || rounded > SIZE_MAX - huge)
-    {
-        return nullptr;
-    }
-    void* raw =
-        mmap(nullptr, rounded + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-    {
-        return nullptr;
-    }
-    uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-    uintptr_t aligned = (start + huge - 1) & ~static_cast<uintptr_t>(huge - 1);
-    if (aligned > start)
-    {
-        munmap(raw, aligned - start);
-    }
-    uintptr_t tail = aligned + rounded;
-    uintptr_t rawEnd = start + rounded + huge;
-    if (rawEnd > tail)
-    {
-        munmap(reinterpret_cast<void*>(tail), rawEnd - tail);
-    }
-    void* table = reinterpret_cast<void*>(aligned);
-    madvise(table, rounded, MADV_HUGEPAGE);
-    return table;
-}
-
 int64_t secondsSinceBegin()
 {
     return (static_cast<int64_t>(clock()) - begin) / 1000000;
@@ -132,6 +98,39 @@ size_t putNumber(char* out, uint32_t value, size_t width)
 }
 
 } // namespace
+
+// The table is touched at random, so fewer TLB misses and page faults matter more than the
+// pages it leaves unused. None is touched here.
+void* mapTable(uint64_t bytes)
+{
+    const uint64_t huge = 2u << 20;
+    uint64_t rounded = (bytes + huge - 1) & ~(huge - 1);
+    if (rounded == 0 || rounded > SIZE_MAX - huge)
+    {
+        return nullptr;
+    }
+    void* raw =
+        mmap(nullptr, rounded + huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+    {
+        return nullptr;
+    }
+    uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    uintptr_t aligned = (start + huge - 1) & ~static_cast<uintptr_t>(huge - 1);
+    if (aligned > start)
+    {
+        munmap(raw, aligned - start);
+    }
+    uintptr_t tail = aligned + rounded;
+    uintptr_t rawEnd = start + rounded + huge;
+    if (rawEnd > tail)
+    {
+        munmap(reinterpret_cast<void*>(tail), rawEnd - tail);
+    }
+    void* table = reinterpret_cast<void*>(aligned);
+    madvise(table, rounded, MADV_HUGEPAGE);
+    return table;
+}
 
 uint16_t OligoHash::largestStep(uint16_t sliceCount)
 {

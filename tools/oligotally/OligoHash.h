@@ -6,6 +6,10 @@
 // Processor clock (clock(), microseconds) read right after the arguments are scanned.
 extern int32_t begin;
 
+// Anonymous memory of at least `bytes`, aligned to 2 MiB and advised for huge pages, zeroed on
+// first touch; nullptr when it cannot be mapped. It stays mapped for the life of the process.
+void* mapTable(uint64_t bytes);
+
 // Comparison of two ints for qsort: the first minus the second. Nothing in the program sorts.
 int intComp(const void* first, const void* second);
 
@@ -77,6 +81,14 @@ class OligoHash
         __builtin_prefetch(&counts[pending.start], 1);
         __builtin_prefetch(&keys[pending.start], 1);
     }
+
+    // The hash of a word, its start slot and its probe step.
+    static uint32_t hashOf(uint64_t word)
+    {
+        return static_cast<uint32_t>(word) ^ static_cast<uint32_t>(word >> 32);
+    }
+    uint32_t startOf(uint32_t hash) const { return fastMod(hash, sizeFactor, size); }
+    uint32_t stepOf(uint32_t hash) const { return steps[fastMod(hash, stepsFactor, nsteps)]; }
 
     // The second half: probes from the start slot and inserts or counts the word. Words must be
     // placed in the order in which addcount would have met them.

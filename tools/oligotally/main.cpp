@@ -1,4 +1,5 @@
 // velmor-oligotally: counts the canonical k-mers of FASTA text on standard input.
+#include "OligoBatch.h"
 #include "OligoHash.h"
 
 #include <errno.h>
@@ -155,25 +156,42 @@ Arguments scanArguments(int argc, char** argv)
 
 void progressLine(const OligoHash& table)
 {
-    uint32_t percent = 0;
-    if (table.slicemers != 0)
+    writeProgress(table.reads, table.mers, table.slicemers, table.distinct);
+}
+
+// Tables from this many slots on are filled in batches; smaller ones stay in cache anyway.
+constexpr uint32_t kBatchSlots = 1u << 22;
+
+// The batch settings; a build for tests may take them from the environment, as
+// "least-slots words region-shift", to reach every boundary case with small inputs.
+OligoBatch::Tuning batchTuning(uint32_t& leastSlots)
+{
+    OligoBatch::Tuning tuning = {0, 15};
+    leastSlots = kBatchSlots;
+#ifdef OLIGOTALLY_TUNING
+    if (const char* text = getenv("OLIGOTALLY_BATCH"))
     {
-        percent = static_cast<uint32_t>(uint64_t{table.distinct} * 100 / table.slicemers);
+        unsigned least = 0;
+        unsigned words = 0;
+        unsigned shift = 0;
+        if (sscanf(text, "%u %u %u", &least, &words, &shift) == 3)
+        {
+            leastSlots = least;
+            tuning.words = words;
+            tuning.regionShift = shift;
+        }
     }
-    fprintf(stderr,
-            "\r%" PRIu32 " reads, %" PRIu64 " mers, %" PRIu32 " mers in slice, %" PRIu32
-            " distinct in hash (%" PRId32 " percent), %" PRId64 " seconds.",
-            table.reads, table.mers, table.slicemers, table.distinct, static_cast<int32_t>(percent),
-            (static_cast<int64_t>(clock()) - begin) / 1000000);
-    fflush(stderr);
+#endif
+    return tuning;
 }
 
 // Reads standard input to its end and hands every canonical word to the table. Words are
 // located (start slot computed and prefetched) as they are met and placed a fixed number of words
 // later, strictly in the order met, so the table ends exactly as word-by-word counting leaves
-// it; every word is placed before a progress line and before the end. Returns false on a read
-// error.
-bool readWords(OligoHash& table)
+// it; every word is placed before a progress line and before the end. With a batch, the words
+// go to it instead and the progress lines are written when their batch is placed. Returns
+// false on a read error.
+bool readWords(OligoHash& table, OligoBatch* batch)
 {
     constexpr uint32_t kDepth = 32;
     static const ClassTable classes;
@@ -255,6 +273,11 @@ bool readWords(OligoHash& table)
                     continue;
                 }
                 ++slicemers;
+                if (batch != nullptr)
+                {
+                    batch->push(word);
+                    continue;
+                }
                 OligoPending& slot = ring[next];
                 if (fill == kDepth)
                 {
@@ -274,7 +297,14 @@ bool readWords(OligoHash& table)
                 if ((table.reads & 0xFFFF) == 0)
                 {
                     drain();
-                    progressLine(table);
+                    if (batch != nullptr)
+                    {
+                        batch->mark(table.reads, table.mers, table.slicemers);
+                    }
+                    else
+                    {
+                        progressLine(table);
+                    }
                 }
             }
             else if (code == kReset)
@@ -286,6 +316,10 @@ bool readWords(OligoHash& table)
         }
     }
     drain();
+    if (batch != nullptr)
+    {
+        batch->flush();
+    }
     return true;
 }
 
@@ -310,7 +344,12 @@ int main(int argc, char** argv)
                 args.size);
         return 1;
     }
-    if (!readWords(table))
+    uint32_t leastSlots = 0;
+    OligoBatch::Tuning tuning = batchTuning(leastSlots);
+    // Static for the same reason as the table; without its memory the words go one by one.
+    static OligoBatch batch;
+    bool batched = table.size >= leastSlots && batch.init(table, tuning);
+    if (!readWords(table, batched ? &batch : nullptr))
     {
         fprintf(stderr, "\nvelmor-oligotally: cannot read standard input: %s\n", strerror(errno));
         return 1;

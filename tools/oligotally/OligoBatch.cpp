@@ -1,0 +1,382 @@
+// Batched insertion into the count table of velmor-oligotally.
+#include "OligoBatch.h"
+
+#include <inttypes.h>
+#include <stddef.h>
+#include <stdio.h>
+#include <string.h>
+#include <time.h>
+
+namespace {
+
+constexpr uint32_t kInsertion = 0x80000000u;
+
+// Words whose slots are fetched ahead while earlier words are placed.
+constexpr uint32_t kAhead = 16;
+
+template <typename T> T* mapArray(uint64_t count)
+{
+    return static_cast<T*>(mapTable(count * sizeof(T)));
+}
+
+} // namespace
+
+void writeProgress(uint32_t reads, uint64_t mers, uint32_t slicemers, uint32_t distinct)
+{
+    uint32_t percent = 0;
+    if (slicemers != 0)
+    {
+        percent = static_cast<uint32_t>(uint64_t{distinct} * 100 / slicemers);
+    }
+    fprintf(stderr,
+            "\r%" PRIu32 " reads, %" PRIu64 " mers, %" PRIu32 " mers in slice, %" PRIu32
+            " distinct in hash (%" PRId32 " percent), %" PRId64 " seconds.",
+            reads, mers, slicemers, distinct, static_cast<int32_t>(percent),
+            (static_cast<int64_t>(clock()) - begin) / 1000000);
+    fflush(stderr);
+}
+
+OligoBatch::OligoBatch()
+    : mTable(nullptr), mCapacity(0), mRegionShift(0), mRegions(0), mHeld(0), mWords(nullptr),
+      mSorted(nullptr), mRegionFill(nullptr), mJournal(nullptr), mJournalUsed(0),
+      mSavedKeys(nullptr), mSavedCounts(nullptr), mMarks(), mMarksUsed(0), mInserted(),
+      mZeroInserted(), mDistinctBefore(0)
+{}
+
+// The arrays are mapped for the life of the process, as the table is.
+OligoBatch::~OligoBatch() = default;
+
+bool OligoBatch::init(OligoHash& table, Tuning tuning)
+{
+    mTable = &table;
+    mRegionShift = tuning.regionShift < 6 ? 6 : tuning.regionShift;
+    mRegions = ((table.size - 1) >> mRegionShift) + 1;
+    // An eighth of the slots: most slots of a region then see a word of the batch, and the
+    // batch takes about a third of the table's memory.
+    mCapacity = tuning.words != 0 ? tuning.words : table.size / 8;
+    if (mCapacity == 0)
+    {
+        mCapacity = 1;
+    }
+    uint32_t zeroSlots = table.size < (1u << mRegionShift) ? table.size : 1u << mRegionShift;
+    mWords = mapArray<uint64_t>(mCapacity);
+    mSorted = mapArray<Entry>(mCapacity);
+    mJournal = mapArray<uint32_t>(mCapacity);
+    mRegionFill = mapArray<uint32_t>(uint64_t{mRegions} + 1);
+    mSavedKeys = mapArray<uint64_t>(zeroSlots);
+    mSavedCounts = mapArray<uint16_t>(zeroSlots);
+    Entry* lists = mapArray<Entry>(4 * uint64_t{kListCapacity});
+    if (mWords == nullptr || mSorted == nullptr || mJournal == nullptr || mRegionFill == nullptr ||
+        mSavedKeys == nullptr || mSavedCounts == nullptr || lists == nullptr)
+    {
+        return false;
+    }
+    List* all[4] = {&mCarryIn, &mCarryOut, &mZeroCarries, &mWrapped};
+    for (int i = 0; i < 4; ++i)
+    {
+        all[i]->at = lists + i * kListCapacity;
+        all[i]->used = 0;
+        all[i]->capacity = kListCapacity;
+    }
+    return true;
+}
+
+void OligoBatch::mark(uint32_t reads, uint64_t mers, uint32_t slicemers)
+{
+    if (mMarksUsed == kMarkCapacity)
+    {
+        flush();
+    }
+    mMarks[mMarksUsed++] = Mark{mHeld, reads, mers, slicemers};
+}
+
+uint32_t OligoBatch::segmentOf(uint32_t pos) const
+{
+    // The number of marks at or before pos: the words before a mark are placed before its
+    // line is due.
+    uint32_t low = 0;
+    uint32_t high = mMarksUsed;
+    while (low < high)
+    {
+        uint32_t middle = (low + high) / 2;
+        if (mMarks[middle].pos <= pos)
+        {
+            low = middle + 1;
+        }
+        else
+        {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+void OligoBatch::flush()
+{
+    if (mHeld == 0 && mMarksUsed == 0)
+    {
+        return;
+    }
+    OligoHash& table = *mTable;
+    mDistinctBefore = table.distinct;
+    memset(mInserted, 0, sizeof(uint32_t) * (mMarksUsed + 1));
+    memset(mZeroInserted, 0, sizeof(uint32_t) * (mMarksUsed + 1));
+
+    // A stable counting sort by region; afterwards mRegionFill[r] is where region r ends.
+    uint32_t sum = 0;
+    for (uint32_t r = 0; r < mRegions; ++r)
+    {
+        uint32_t count = mRegionFill[r];
+        mRegionFill[r] = sum;
+        sum += count;
+    }
+    for (uint32_t i = 0; i < mHeld; ++i)
+    {
+        uint64_t word = mWords[i];
+        uint32_t start = table.startOf(OligoHash::hashOf(word));
+        mSorted[mRegionFill[start >> mRegionShift]++] = Entry{word, i, start};
+    }
+
+    if (placeRegions())
+    {
+        writeMarks();
+    }
+    else
+    {
+        undo();
+        placeInOrder();
+    }
+    memset(mRegionFill, 0, sizeof(uint32_t) * (uint64_t{mRegions} + 1));
+    mHeld = 0;
+    mMarksUsed = 0;
+}
+
+bool OligoBatch::placeRegions()
+{
+    OligoHash& table = *mTable;
+    mJournalUsed = 0;
+    mWrapped.used = 0;
+    mCarryIn.used = 0;
+    mZeroCarries.used = 0;
+    uint32_t zeroHigh = mRegions == 1 ? table.size : 1u << mRegionShift;
+    memcpy(mSavedKeys, table.keys, sizeof(uint64_t) * zeroHigh);
+    memcpy(mSavedCounts, table.counts, sizeof(uint16_t) * zeroHigh);
+
+    for (uint32_t r = 0; r < mRegions; ++r)
+    {
+        uint32_t high = r + 1 == mRegions ? table.size : (r + 1) << mRegionShift;
+        const Entry* first = mSorted + (r == 0 ? 0 : mRegionFill[r - 1]);
+        const Entry* last = mSorted + mRegionFill[r];
+        mCarryOut.used = 0;
+        if (!placeRegion(first, last, mCarryIn, mCarryOut, high, r != 0, false,
+                         r == 0 ? mZeroInserted : mInserted))
+        {
+            return false;
+        }
+        if (r == 0)
+        {
+            memcpy(mZeroCarries.at, mCarryOut.at, sizeof(Entry) * mCarryOut.used);
+            mZeroCarries.used = mCarryOut.used;
+        }
+        List swap = mCarryIn;
+        mCarryIn = mCarryOut;
+        mCarryOut = swap;
+    }
+    return mWrapped.used == 0 || redoRegionZero();
+}
+
+bool OligoBatch::redoRegionZero()
+{
+    OligoHash& table = *mTable;
+    // Wrapped words, in input order (they arrive in the order of the regions they left).
+    Entry* wrapped = mWrapped.at;
+    for (uint32_t i = 1; i < mWrapped.used; ++i)
+    {
+        Entry entry = wrapped[i];
+        uint32_t j = i;
+        for (; j > 0 && wrapped[j - 1].pos > entry.pos; --j)
+        {
+            wrapped[j] = wrapped[j - 1];
+        }
+        wrapped[j] = entry;
+    }
+    uint32_t zeroHigh = mRegions == 1 ? table.size : 1u << mRegionShift;
+    memcpy(table.keys, mSavedKeys, sizeof(uint64_t) * zeroHigh);
+    memcpy(table.counts, mSavedCounts, sizeof(uint16_t) * zeroHigh);
+    for (uint32_t s = 0; s <= mMarksUsed; ++s)
+    {
+        table.distinct -= mZeroInserted[s];
+        mZeroInserted[s] = 0;
+    }
+    List wrappedIn = mWrapped;
+    mCarryOut.used = 0;
+    if (!placeRegion(mSorted, mSorted + mRegionFill[0], wrappedIn, mCarryOut, zeroHigh, false, true,
+                     mZeroInserted))
+    {
+        return false;
+    }
+    if (mCarryOut.used != mZeroCarries.used)
+    {
+        return false;
+    }
+    for (uint32_t i = 0; i < mCarryOut.used; ++i)
+    {
+        if (mCarryOut.at[i].pos != mZeroCarries.at[i].pos ||
+            mCarryOut.at[i].slot != mZeroCarries.at[i].slot)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OligoBatch::placeRegion(const Entry* first, const Entry* last, const List& in, List& out,
+                             uint32_t high, bool journal, bool wrapsFail, uint32_t* inserted)
+{
+    OligoHash& table = *mTable;
+    uint64_t* keys = table.keys;
+    uint16_t* counts = table.counts;
+    const uint32_t size = table.size;
+    const Entry* carried = in.at;
+    const Entry* carriedEnd = in.at + in.used;
+    for (const Entry* ahead = first; ahead != last && ahead != first + kAhead; ++ahead)
+    {
+        __builtin_prefetch(&counts[ahead->slot], 1);
+        __builtin_prefetch(&keys[ahead->slot], 1);
+    }
+    uint32_t distinct = table.distinct;
+    while (first != last || carried != carriedEnd)
+    {
+        const Entry* next;
+        if (carried != carriedEnd && (first == last || carried->pos < first->pos))
+        {
+            next = carried++;
+        }
+        else
+        {
+            next = first++;
+            if (last - first >= static_cast<ptrdiff_t>(kAhead))
+            {
+                __builtin_prefetch(&counts[first[kAhead - 1].slot], 1);
+                __builtin_prefetch(&keys[first[kAhead - 1].slot], 1);
+            }
+        }
+        const uint64_t word = next->word;
+        uint32_t e = next->slot;
+        uint32_t step = 0;
+        for (;;)
+        {
+            uint16_t count = counts[e];
+            if (count == 0)
+            {
+                counts[e] = 1;
+                keys[e] = word;
+                ++distinct;
+                ++inserted[mMarksUsed == 0 ? 0 : segmentOf(next->pos)];
+                if (journal)
+                {
+                    mJournal[mJournalUsed++] = e | kInsertion;
+                }
+                break;
+            }
+            if (keys[e] == word)
+            {
+                if (count != 65535)
+                {
+                    counts[e] = static_cast<uint16_t>(count + 1);
+                    if (journal)
+                    {
+                        mJournal[mJournalUsed++] = e;
+                    }
+                }
+                break;
+            }
+            if (step == 0)
+            {
+                step = table.stepOf(OligoHash::hashOf(word));
+            }
+            e += step;
+            if (e >= size)
+            {
+                e -= size;
+                if (wrapsFail || !mWrapped.push(Entry{word, next->pos, e}))
+                {
+                    table.distinct = distinct;
+                    return false;
+                }
+                break;
+            }
+            if (e >= high)
+            {
+                if (!out.push(Entry{word, next->pos, e}))
+                {
+                    table.distinct = distinct;
+                    return false;
+                }
+                break;
+            }
+        }
+    }
+    table.distinct = distinct;
+    return true;
+}
+
+void OligoBatch::undo()
+{
+    OligoHash& table = *mTable;
+    for (uint32_t i = mJournalUsed; i != 0; --i)
+    {
+        uint32_t entry = mJournal[i - 1];
+        uint32_t e = entry & ~kInsertion;
+        if (entry & kInsertion)
+        {
+            table.counts[e] = 0;
+        }
+        else
+        {
+            --table.counts[e];
+        }
+    }
+    mJournalUsed = 0;
+    uint32_t zeroHigh = mRegions == 1 ? table.size : 1u << mRegionShift;
+    memcpy(table.keys, mSavedKeys, sizeof(uint64_t) * zeroHigh);
+    memcpy(table.counts, mSavedCounts, sizeof(uint16_t) * zeroHigh);
+    table.distinct = mDistinctBefore;
+}
+
+void OligoBatch::placeInOrder()
+{
+    OligoHash& table = *mTable;
+    OligoPending ring[kAhead];
+    for (uint32_t i = 0; i < mHeld && i < kAhead; ++i)
+    {
+        table.locate(mWords[i], ring[i]);
+    }
+    uint32_t m = 0;
+    for (uint32_t i = 0; i < mHeld; ++i)
+    {
+        for (; m < mMarksUsed && mMarks[m].pos == i; ++m)
+        {
+            writeProgress(mMarks[m].reads, mMarks[m].mers, mMarks[m].slicemers, table.distinct);
+        }
+        table.place(ring[i % kAhead]);
+        if (i + kAhead < mHeld)
+        {
+            table.locate(mWords[i + kAhead], ring[i % kAhead]);
+        }
+    }
+    for (; m < mMarksUsed; ++m)
+    {
+        writeProgress(mMarks[m].reads, mMarks[m].mers, mMarks[m].slicemers, table.distinct);
+    }
+}
+
+void OligoBatch::writeMarks()
+{
+    uint32_t distinct = mDistinctBefore;
+    for (uint32_t m = 0; m < mMarksUsed; ++m)
+    {
+        distinct += mInserted[m] + mZeroInserted[m];
+        writeProgress(mMarks[m].reads, mMarks[m].mers, mMarks[m].slicemers, distinct);
+    }
+}

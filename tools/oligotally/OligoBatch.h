@@ -1,0 +1,127 @@
+// Batched insertion into the count table of velmor-oligotally: the words of a batch are sorted
+// by table region and each region is worked through while its slots stay in cache, with a
+// result identical to counting the words one by one in input order.
+#pragma once
+
+#include "OligoHash.h"
+
+#include <stdint.h>
+
+// Writes one progress line to standard error and flushes it.
+void writeProgress(uint32_t reads, uint64_t mers, uint32_t slicemers, uint32_t distinct);
+
+// Words held for the table, the progress lines due between them, and the work space that
+// places them. Words whose probe sequences never meet do not affect each other, so a batch is
+// placed region by region: words that start in a region go in input order, and a probe that
+// runs past the region's end is carried into the next region, merged there by input position.
+// Probes that wrap past the table's end land in region 0, already done: region 0 is then done
+// again from a copy taken before the batch, with the wrapped words merged in, and must carry
+// exactly the same words into region 1. When it does not (or a work list overflows), the
+// batch is undone from a journal and placed word by word in order, which also makes a full
+// probe cycle end the run at the very word where one-by-one counting ends it.
+class OligoBatch
+{
+  public:
+    struct Tuning
+    {
+        uint32_t words;       // words held at most; 0: chosen from the table's size
+        uint32_t regionShift; // regions of 2^regionShift slots, at least 6
+    };
+
+    OligoBatch();
+    ~OligoBatch();
+    OligoBatch(const OligoBatch&) = delete;
+    OligoBatch& operator=(const OligoBatch&) = delete;
+
+    // Chooses the batch for the table and allocates it; false when the memory is not there
+    // (the caller then counts word by word).
+    bool init(OligoHash& table, Tuning tuning);
+
+    // Holds one word of the slice (the caller keeps mers and slicemers); places the batch
+    // when it is full.
+    void push(uint64_t word)
+    {
+        uint32_t start = mTable->startOf(OligoHash::hashOf(word));
+        ++mRegionFill[start >> mRegionShift];
+        mWords[mHeld++] = word;
+        if (mHeld == mCapacity)
+        {
+            flush();
+        }
+    }
+
+    // A progress line is due after the words held so far, showing these counters and the
+    // distinct words of that moment.
+    void mark(uint32_t reads, uint64_t mers, uint32_t slicemers);
+
+    // Places every held word and writes the progress lines that were due.
+    void flush();
+
+  private:
+    struct Entry
+    {
+        uint64_t word;
+        uint32_t pos;  // index in the batch, the input order
+        uint32_t slot; // where the probe goes on: the start slot, or where it entered
+    };
+    struct Mark
+    {
+        uint32_t pos;
+        uint32_t reads;
+        uint64_t mers;
+        uint32_t slicemers;
+    };
+    // A growing list of entries of fixed capacity; overflow sends the batch word by word.
+    struct List
+    {
+        Entry* at = nullptr;
+        uint32_t used = 0;
+        uint32_t capacity = 0;
+        bool push(const Entry& entry)
+        {
+            if (used == capacity)
+            {
+                return false;
+            }
+            at[used++] = entry;
+            return true;
+        }
+    };
+
+    bool placeRegions();
+    bool redoRegionZero();
+    // Places the entries of [first, last) merged with the carried ones by position, within
+    // the region [low, high); passes probes beyond it on to `out` and wrapped ones to
+    // mWrapped. False when a list overflows or `wrapsFail` and a probe wraps.
+    bool placeRegion(const Entry* first, const Entry* last, const List& in, List& out,
+                     uint32_t high, bool journal, bool wrapsFail, uint32_t* inserted);
+    void undo();
+    void placeInOrder();
+    void writeMarks();
+    uint32_t segmentOf(uint32_t pos) const;
+
+    OligoHash* mTable;
+    uint32_t mCapacity;
+    uint32_t mRegionShift;
+    uint32_t mRegions;
+    uint32_t mHeld;
+    uint64_t* mWords;
+    Entry* mSorted;
+    uint32_t* mRegionFill; // mRegions + 1 counters
+    uint32_t* mJournal;    // slot, with the top bit for an insertion
+    uint32_t mJournalUsed;
+    uint64_t* mSavedKeys; // region 0 before the batch
+    uint16_t* mSavedCounts;
+    List mCarryIn;
+    List mCarryOut;
+    List mZeroCarries; // what region 0 passed on to region 1
+    List mWrapped;
+    static constexpr uint32_t kListCapacity = 1u << 16;
+    static constexpr uint32_t kMarkCapacity = 1024;
+    Mark mMarks[kMarkCapacity];
+    uint32_t mMarksUsed;
+    // Insertions per stretch between two marks: region 0's apart, as it may be done again.
+    uint32_t mInserted[kMarkCapacity + 1];
+    uint32_t mZeroInserted[kMarkCapacity + 1];
+    uint32_t mDistinctBefore;
+};
