@@ -65,8 +65,10 @@ __attribute__((target("sse4.1"))) void RunningMaximumSse41(int* cells, int jLow,
 }
 
 using RunningMaximumF = void (*)(int*, int, int);
-const RunningMaximumF RunningMaximum =
-    __builtin_cpu_supports("sse4.1") ? RunningMaximumSse41 : RunningMaximumPlain;
+const RunningMaximumF RunningMaximum = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse4.1") ? RunningMaximumSse41 : RunningMaximumPlain;
+}();
 
 // Calls f with the first result of each run of results of one source.
 template <class F> void ForEachAnchor(const std::vector<SampleSearchResult>& results, F f)
