@@ -98,16 +98,15 @@ void ParseIndexLine(const char* line, size_t length, std::string_view& name, Ind
     info.mEnd = ScanInteger64(line, p, end);
 }
 
-// The most entries an index may have: their positions must fit the name map's 32-bit values.
-constexpr size_t kMaxIndexEntries = INT32_MAX;
-
 // Adds index lines to the table and the map in batches: the map's slots for a whole batch are
 // fetched from memory while the batch is parsed, so that its misses overlap. A line without a
 // name is not kept: no bin name is empty, so it could never be found.
 class IndexBatch
 {
   public:
-    IndexBatch(IndexTable& table, Name2IdxMap& nameMap) : mTable(table), mNameMap(nameMap) {}
+    IndexBatch(IndexTable& table, Name2IdxMap& nameMap, size_t maxEntries)
+        : mTable(table), mNameMap(nameMap), mMaxEntries(maxEntries)
+    {}
 
     // The line's name must stay readable until the next Flush. False, and nothing added, when the
     // table already holds the most entries an index may have.
@@ -120,7 +119,7 @@ class IndexBatch
         {
             return true;
         }
-        if (mTable.size() >= kMaxIndexEntries)
+        if (mTable.size() >= mMaxEntries)
         {
             return false;
         }
@@ -157,6 +156,7 @@ class IndexBatch
 
     IndexTable& mTable;
     Name2IdxMap& mNameMap;
+    size_t mMaxEntries;
     Pending mPending[kBatch];
     size_t mCount = 0;
 };
@@ -792,9 +792,10 @@ bool readInfoCmp(const ReadInfo& a, const ReadInfo& b)
     return a.mStart < b.mStart;
 }
 
-IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap)
+IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap,
+                    size_t maxEntries)
 {
-    IndexBatch batch(table, nameMap);
+    IndexBatch batch(table, nameMap, maxEntries);
     const Descriptor index(OpenForReading(indexName));
     if (index.Get() < 0)
     {
@@ -895,7 +896,7 @@ IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap
     {
         fflush(stdout);
         fprintf(stderr, "ERROR: %s holds more than %zu records; it is not used\n",
-                indexName.c_str(), kMaxIndexEntries);
+                indexName.c_str(), maxEntries);
         table.clear();
         nameMap.Clear();
     }

@@ -50,11 +50,15 @@ enum class IndexLoad
     TooManyLines, // more records than 32-bit positions reach: nothing was loaded
 };
 
+// The most records an index may have: their positions must fit the name map's 32-bit values.
+constexpr size_t kMaxIndexEntries = INT32_MAX;
+
 // Reads the index indexName into table and nameMap, one entry per line that has a name, under
-// the line-loop rule. Read errors, overlong lines and too many records are reported on standard
-// error; an index that cannot be opened is the caller's to report. Allocation failures are
-// thrown as std::bad_alloc.
-IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap);
+// the line-loop rule. Read errors, overlong lines and more than maxEntries records are reported
+// on standard error; an index that cannot be opened is the caller's to report. Allocation
+// failures are thrown as std::bad_alloc.
+IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap,
+                    size_t maxEntries = kMaxIndexEntries);
 
 // The second stage of the program: for each input file, loads its index and appends every bin's
 // records to the bin's output file, printing the progress lines on standard output. Returns the
