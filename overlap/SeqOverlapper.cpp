@@ -65,10 +65,12 @@ __attribute__((target("sse4.1"))) void RunningMaximumSse41(int* cells, int jLow,
 }
 
 using RunningMaximumF = void (*)(int*, int, int);
-const RunningMaximumF RunningMaximum = [] {
+// Chosen on first use, so that loading the library runs nothing.
+RunningMaximumF ChooseRunningMaximum()
+{
     __builtin_cpu_init();
     return __builtin_cpu_supports("sse4.1") ? RunningMaximumSse41 : RunningMaximumPlain;
-}();
+}
 
 // Calls f with the first result of each run of results of one source.
 template <class F> void ForEachAnchor(const std::vector<SampleSearchResult>& results, F f)
@@ -149,6 +151,7 @@ int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const S
     const int mismatch = mMismatchScore;
     const int delta = mMatchScore - mMismatchScore;
     const int upGap = 2 * gap;
+    static const RunningMaximumF runningMaximum = ChooseRunningMaximum();
     int j0 = w;
     for (int i = 1; i <= n; ++i)
     {
@@ -175,7 +178,7 @@ int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const S
             const int up = before[j + 1] + upGap;
             now[j] = diagonal > up ? diagonal : up;
         }
-        RunningMaximum(now, jLow, jHigh);
+        runningMaximum(now, jLow, jHigh);
         for (int j = jHigh + 1; j < rows; ++j)
         {
             now[j] = -j * gap;
