@@ -148,14 +148,11 @@ float Quotient(int sum, int divisor)
 // missing there is added and the record goes to read 0.
 void AttachQuality(AceFile& ace, const SequenceQuality& q)
 {
-    std::vector<int> contigs;
+    // The contigs' own read indexes may grow below; the assembly's index does not change.
     const auto range = ace.mReadContigMap.equal_range(q.mName);
     for (auto it = range.first; it != range.second; ++it)
     {
-        contigs.push_back(it->second);
-    }
-    for (int c : contigs)
-    {
+        const int c = it->second;
         if (c < 0 || c >= Size(ace.mContigs.size()))
         {
             continue;

@@ -76,8 +76,10 @@ labels=(
     "ReadAll(base), gzip"
     "Biopython Ace.read, plain"
     "Biopython Ace.read, gzip"
+    "Read(stream)+index, huge pages"
+    "Read(name), huge pages"
 )
-floors=(0 1 2 3 0 1 0 1 2 3 0 1)
+floors=(0 1 2 3 0 1 0 1 2 3 0 1 0 0)
 run_tool() {
     case $1 in
     0) wc -l "$asm.ace" ;;
@@ -92,6 +94,10 @@ run_tool() {
     9) "$load" readall "$scratch/gz/x" ;;
     10) /usr/bin/python3 -c "$biopython" "$asm.ace" ;;
     11) /usr/bin/python3 -c "$biopython" "$asm.ace.gz" ;;
+    # glibc's heap on transparent huge pages: where faulting in fresh memory is slow (virtual
+    # machines), the difference to the rows above is the cost of the memory itself.
+    12) GLIBC_TUNABLES=glibc.malloc.hugetlb=1 "$reader" "$asm.ace" ;;
+    13) GLIBC_TUNABLES=glibc.malloc.hugetlb=1 "$load" read "$asm.ace" ;;
     esac
 }
 export -f run_tool
@@ -126,6 +132,6 @@ for ((t = 0; t < ${#labels[@]}; t++)); do
 done
 ratio() { awk -v a="${secs[$1]}" -v b="${secs[$2]}" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
 echo
-echo "Read(name) / reader alone: plain $(ratio 6 4), gzip $(ratio 7 5)"
+echo "Read(name) / reader alone: plain $(ratio 6 4), gzip $(ratio 7 5), huge pages $(ratio 13 12)"
 echo "Read(name), gzip / zcat | wc -l: $(ratio 7 1); ReadAll(base), gzip / zcat | wc -l: $(ratio 9 3)"
 echo "Biopython / Read(name): plain $(ratio 10 6), gzip $(ratio 11 7)"
