@@ -133,13 +133,13 @@ for label in "${tools[@]}"; do
         first[$kind]=$t
     fi
     printf '%-30s %9.2f %9.0f %9.2f %8.2f\n' "$label" "$t" "$(awk -v k="$m" 'BEGIN { print k / 1024 }')" \
-        "$(awk -v a="$t" -v b="${first[$kind]}" 'BEGIN { print b > 0 ? a / b : 0 }')" \
+        "$(awk -v a="$t" -v b="${first[$kind]}" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
         "$(awk -v k="$m" -v s="$ace_bytes" 'BEGIN { print k * 1024 / s }')"
 done
 velmor=$(median "velmor AceFile::Read" 1)
 echo
 echo "velmor AceFile::Read: $(awk -v a="$(median "Biopython Ace.read" 1)" -v b="$velmor" \
-    'BEGIN { printf "%.1f", b > 0 ? a / b : 0 }') times faster than Biopython," \
-    "$(awk -v a="$velmor" -v b="$(median "wc -l" 1)" 'BEGIN { printf "%.1f", b > 0 ? a / b : 0 }') times wc -l," \
+    'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }') times faster than Biopython," \
+    "$(awk -v a="$velmor" -v b="$(median "wc -l" 1)" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }') times wc -l," \
     "peak memory $(awk -v k="$(median "velmor AceFile::Read" 2)" -v s="$ace_bytes" \
         'BEGIN { printf "%.2f", k * 1024 / s }') times the file"

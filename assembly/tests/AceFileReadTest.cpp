@@ -449,14 +449,8 @@ TEST(AceFileRead, BuildReadHashOrderAndStaleEntries)
     ace.mContigs[0].mReadIdxMap["gone"] = 9;
     ace.mReadContigMap.insert("old", 5);
     ace.BuildReadHash();
-    std::vector<int> contigs;
-    const auto range = ace.mReadContigMap.equal_range("x");
-    for (auto it = range.first; it != range.second; ++it)
-    {
-        contigs.push_back(it->second);
-    }
     // First occurrence first, then the newest back to the second.
-    EXPECT_EQ(contigs, (std::vector<int>{0, 2, 2, 1}));
+    EXPECT_EQ(ValuesOf(ace.mReadContigMap, "x"), (std::vector<int>{0, 2, 2, 1}));
     EXPECT_FALSE(ace.mReadContigMap.contains("old"));
     EXPECT_EQ(ace.mReadContigMap.size(), 6u);
     EXPECT_EQ(ace.mContigs[0].mReadIdxMap.find("gone")->second, 9);

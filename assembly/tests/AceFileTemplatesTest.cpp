@@ -1,5 +1,6 @@
 // Tests of a contig's template records: DS words, pairing, the record list and the report.
 #include "assembly/AceFile.h"
+#include "assembly/tests/AceFileReadFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -275,13 +276,7 @@ TEST(AceFileTemplates, ListedOrderDecidesPairingAndInsertSize)
     AddRead(c, "r1", 10, 1, 'U', "TEMPLATE: t INSERT_SIZE: 2");
     AddRead(c, "r2", 10, 1, 'U', "TEMPLATE: t INSERT_SIZE: 3");
     c.RebuildTemplateInfo();
-    std::vector<int> listed;
-    const auto range = c.mTemplateReadMap.equal_range("t");
-    for (auto it = range.first; it != range.second; ++it)
-    {
-        listed.push_back(it->second);
-    }
-    EXPECT_EQ(listed, (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(ValuesOf(c.mTemplateReadMap, "t"), (std::vector<int>{0, 2, 1}));
     std::vector<TemplateInfo> list;
     c.GetTemplateInfo(list);
     ASSERT_EQ(list.size(), 1u);
