@@ -443,9 +443,10 @@ std::vector<Case> FailureCases()
         c.expected = {{"b1_out.fa", kR1}};
         cases.push_back(c);
 
+        // The name cut short, r2 of r2x, would be found.
         c.name = "BinReadErrorKeepsOnlyTheWholeLinesBeforeIt";
-        c.files = {kFasta, kFastaIdx, {"b1", "r1\nr2\nr3\n"}};
-        c.fault = {"b1", "4-"};
+        c.files = {kFasta, kFastaIdx, {"b1", "r1\nr2x\n"}};
+        c.fault = {"b1", "5-"};
         c.err = ReadFailed("b1");
         cases.push_back(c);
 
