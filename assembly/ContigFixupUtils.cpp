@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
+#include <ranges>
 
 namespace {
 
@@ -16,6 +18,58 @@ constexpr int kNoDistance = 999999;
 void PrintCheck(std::ostream& out, const ContigCheck& c)
 {
     out << c.mContigName << " " << c.mSide << " " << c.mStart << "-" << c.mEnd;
+}
+
+// The pairing partner of checkpoint index among the candidates (indexes into checks, in list
+// order), as FindClosestMate defines it; candidates of other contigs are passed over.
+template <typename Indexes>
+int ClosestMateAmong(const std::vector<ContigCheck>& checks, int index, const Indexes& candidates,
+                     int maxDistance)
+{
+    if (index < 0 || static_cast<size_t>(index) >= checks.size())
+    {
+        return -1;
+    }
+    const ContigCheck& c = checks[index];
+    if (c.mIsConsumed)
+    {
+        return -1;
+    }
+    const bool isLeft = c.mSide == "left";
+    const bool isRight = c.mSide == "right";
+    int best = -1;
+    int64_t smallest = kNoDistance;
+    for (size_t k : candidates)
+    {
+        const ContigCheck& d = checks[k];
+        if (k == static_cast<size_t>(index) || d.mIsConsumed || d.mContigName != c.mContigName)
+        {
+            continue;
+        }
+        int64_t distance = 0;
+        if (isLeft && d.mSide == "right")
+        {
+            distance = static_cast<int64_t>(c.mStart) - d.mEnd;
+        }
+        else if (isRight && d.mSide == "left")
+        {
+            distance = static_cast<int64_t>(d.mStart) - c.mEnd;
+        }
+        else
+        {
+            continue;
+        }
+        if (distance < 0)
+        {
+            distance = -distance;
+        }
+        if (distance < smallest)
+        {
+            smallest = distance;
+            best = static_cast<int>(k);
+        }
+    }
+    return best != -1 && smallest < maxDistance ? best : -1;
 }
 
 // A BAC-read crash this long (right - left of the expanded run) splits on its own.
@@ -50,50 +104,8 @@ void AppendRange(std::vector<int>& starts, std::vector<int>& ends, int left, int
 
 int ContigChecks::FindClosestMate(int index, int maxDistance) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= mChecks.size())
-    {
-        return -1;
-    }
-    const ContigCheck& c = mChecks[index];
-    if (c.mIsConsumed)
-    {
-        return -1;
-    }
-    const bool isLeft = c.mSide == "left";
-    const bool isRight = c.mSide == "right";
-    int best = -1;
-    int64_t smallest = kNoDistance;
-    for (size_t k = 0; k < mChecks.size(); ++k)
-    {
-        const ContigCheck& d = mChecks[k];
-        if (k == static_cast<size_t>(index) || d.mIsConsumed || d.mContigName != c.mContigName)
-        {
-            continue;
-        }
-        int64_t distance = 0;
-        if (isLeft && d.mSide == "right")
-        {
-            distance = static_cast<int64_t>(c.mStart) - d.mEnd;
-        }
-        else if (isRight && d.mSide == "left")
-        {
-            distance = static_cast<int64_t>(d.mStart) - c.mEnd;
-        }
-        else
-        {
-            continue;
-        }
-        if (distance < 0)
-        {
-            distance = -distance;
-        }
-        if (distance < smallest)
-        {
-            smallest = distance;
-            best = static_cast<int>(k);
-        }
-    }
-    return best != -1 && smallest < maxDistance ? best : -1;
+    return ClosestMateAmong(mChecks, index, std::views::iota(size_t{0}, mChecks.size()),
+                            maxDistance);
 }
 
 void ContigChecks::MergePairs(int maxDistance)
@@ -102,10 +114,18 @@ void ContigChecks::MergePairs(int maxDistance)
     {
         c.mIsConsumed = false;
     }
+    // Only checkpoints of one contig pair up, so each looks through its own contig's list: a
+    // long list of many contigs costs no more than its contigs' lists.
+    std::map<std::string, std::vector<size_t>> byContig;
+    for (size_t i = 0; i < mChecks.size(); ++i)
+    {
+        byContig[mChecks[i].mContigName].push_back(i);
+    }
     std::vector<ContigCheck> merged;
     for (size_t i = 0; i < mChecks.size(); ++i)
     {
-        const int j = FindClosestMate(static_cast<int>(i), maxDistance);
+        const int j = ClosestMateAmong(mChecks, static_cast<int>(i),
+                                       byContig[mChecks[i].mContigName], maxDistance);
         if (j == -1)
         {
             continue;

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,58 @@ std::string Merge(ContigChecks& checks, int maxDistance)
     testing::internal::CaptureStdout();
     checks.MergePairs(maxDistance);
     return testing::internal::GetCapturedStdout();
+}
+
+// The pairing written straight from its definition: every candidate scanned for every
+// checkpoint.
+int LiteralMate(const std::vector<ContigCheck>& v, int i, int maxDistance)
+{
+    const ContigCheck& c = v[i];
+    if (c.mIsConsumed)
+    {
+        return -1;
+    }
+    int best = -1;
+    int smallest = 999999;
+    for (int k = 0; k < static_cast<int>(v.size()); ++k)
+    {
+        const ContigCheck& d = v[k];
+        if (k == i || d.mIsConsumed || d.mContigName != c.mContigName)
+        {
+            continue;
+        }
+        int distance = 0;
+        if (c.mSide == "left" && d.mSide == "right")
+        {
+            distance = std::abs(c.mStart - d.mEnd);
+        }
+        else if (c.mSide == "right" && d.mSide == "left")
+        {
+            distance = std::abs(d.mStart - c.mEnd);
+        }
+        else
+        {
+            continue;
+        }
+        if (distance < smallest)
+        {
+            smallest = distance;
+            best = k;
+        }
+    }
+    return best != -1 && smallest < maxDistance ? best : -1;
+}
+
+// "name side start-end merged length consumed" of every checkpoint, one line each.
+std::string Listing(const std::vector<ContigCheck>& v)
+{
+    std::string out;
+    for (const ContigCheck& c : v)
+    {
+        out += Text(c) + " " + std::to_string(c.mIsMerged) + " " + std::to_string(c.mLength) + " " +
+               std::to_string(c.mIsConsumed) + "\n";
+    }
+    return out;
 }
 
 void ExpectMerged(const ContigCheck& c, const std::string& contig, int start, int end)
@@ -314,6 +370,77 @@ TEST(ContigFixupUtils, MergePairsListsMergedFirstThenTheUnpairedInOrder)
     // A second pairing finds nothing new among merged and unmatched checkpoints.
     EXPECT_EQ(Merge(checks, 50), "");
     EXPECT_EQ(checks.mChecks.size(), 6u);
+}
+
+TEST(ContigFixupUtils, PairingMatchesTheDefinitionOnRandomLists)
+{
+    const unsigned seed = 4115;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 rng(seed);
+    const char* sides[] = {"left", "right", "merged", "other"};
+    const char* contigs[] = {"C0", "C1", "C2"};
+    for (int round = 0; round < 300; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<ContigCheck> list;
+        const int n = static_cast<int>(rng() % 16);
+        for (int k = 0; k < n; ++k)
+        {
+            const char* contig = contigs[rng() % 3];
+            const char* side = sides[rng() % 4];
+            const int start = static_cast<int>(rng() % 40);
+            const int end = static_cast<int>(rng() % 40);
+            ContigCheck c = Check(contig, side, start, end);
+            c.mIsConsumed = rng() % 5 == 0;
+            list.push_back(c);
+        }
+        const int maxDistance = static_cast<int>(rng() % 30);
+
+        ContigChecks checks;
+        checks.mChecks = list;
+        for (int k = 0; k < n; ++k)
+        {
+            EXPECT_EQ(checks.FindClosestMate(k, maxDistance), LiteralMate(list, k, maxDistance));
+        }
+
+        std::vector<ContigCheck> expected;
+        std::string expectedText;
+        for (ContigCheck& c : list)
+        {
+            c.mIsConsumed = false;
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            const int j = LiteralMate(list, i, maxDistance);
+            if (j == -1)
+            {
+                continue;
+            }
+            expectedText += "Merging Checkpoints: ";
+            expectedText += Text(list[i]);
+            expectedText += "\t";
+            expectedText += Text(list[j]);
+            expectedText += "\n";
+            const ContigCheck& l = list[i].mSide == "left" ? list[i] : list[j];
+            const ContigCheck& r = list[i].mSide == "left" ? list[j] : list[i];
+            ContigCheck m = Check(list[i].mContigName, "merged", std::min(l.mStart, r.mEnd),
+                                  std::max(l.mStart, r.mEnd));
+            m.mLength = m.mEnd - m.mStart + 1;
+            m.mIsMerged = true;
+            expected.push_back(m);
+            list[i].mIsConsumed = true;
+            list[j].mIsConsumed = true;
+        }
+        for (const ContigCheck& c : list)
+        {
+            if (!c.mIsConsumed)
+            {
+                expected.push_back(c);
+            }
+        }
+        EXPECT_EQ(Merge(checks, maxDistance), expectedText);
+        EXPECT_EQ(Listing(checks.mChecks), Listing(expected));
+    }
 }
 
 TEST(ContigFixupUtils, SplitCrashesChangesNothing)
