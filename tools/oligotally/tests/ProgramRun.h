@@ -60,6 +60,8 @@ struct RunOptions
     std::string stdinPath;   // empty: the given input, written to a file first
     std::string stdoutPath;  // empty: a file in the folder, read back into out
     rlim_t addressLimit = 0; // 0: no limit on the address space
+    std::string program;     // empty: velmor-oligotally itself
+    std::string batch;       // set: OLIGOTALLY_BATCH for the tuned build
 };
 
 inline std::string readFile(const std::filesystem::path& path)
@@ -83,7 +85,7 @@ inline RunResult runOligotally(const std::vector<std::string>& args, const std::
     }
     std::string stdinPath = options.stdinPath.empty() ? inPath.string() : options.stdinPath;
     std::string stdoutPath = options.stdoutPath.empty() ? outPath.string() : options.stdoutPath;
-    std::vector<std::string> words = {OLIGOTALLY_PATH};
+    std::vector<std::string> words = {options.program.empty() ? OLIGOTALLY_PATH : options.program};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -108,6 +110,10 @@ inline RunResult runOligotally(const std::vector<std::string>& args, const std::
         {
             struct rlimit limit = {options.addressLimit, options.addressLimit};
             setrlimit(RLIMIT_AS, &limit);
+        }
+        if (!options.batch.empty())
+        {
+            setenv("OLIGOTALLY_BATCH", options.batch.c_str(), 1);
         }
         execv(argv[0], argv.data());
         _exit(127);
