@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -507,6 +509,158 @@ TEST(AceFileRead, PhrapShapedFile)
               "2004 TEMPLATE: sample-2 DIRECTION: rev");
     EXPECT_EQ(ace.mReadContigMap.find("sample-2.g1")->second, 1);
     EXPECT_EQ(ace.mContigs[0].mReadIdxMap.find("gnl|ti|12345")->second, 2);
+}
+
+// Writes contigs in the layout assemblers use, lines of at most width characters.
+std::string WriteContigs(const std::vector<Contig>& contigs, size_t width)
+{
+    const auto wrap = [width](const std::vector<char>& text) {
+        std::string out;
+        for (size_t i = 0; i < text.size(); i += width)
+        {
+            out.append(text.begin() + i, text.begin() + std::min(text.size(), i + width));
+            out += '\n';
+        }
+        return out + "\n";
+    };
+    size_t reads = 0;
+    for (const Contig& c : contigs)
+    {
+        reads += c.mReads.mSeqs.size();
+    }
+    std::string out = "AS " + std::to_string(contigs.size()) + " " + std::to_string(reads) + "\n\n";
+    for (const Contig& c : contigs)
+    {
+        out += "CO " + c.mName + " " + std::to_string(c.mBases.size()) + " " +
+               std::to_string(c.mReads.mSeqs.size()) + " " +
+               std::to_string(c.mBaseSegments.size()) + " U\n" + wrap(c.mBases) + "BQ\n";
+        for (size_t i = 0, n = 0; i < c.mBases.size(); ++i)
+        {
+            if (c.mBases[i] != '*')
+            {
+                out += " " + std::to_string(c.mQuality.mValues[i]) + (++n % 20 ? "" : "\n");
+            }
+        }
+        out += "\n\n";
+        for (size_t i = 0; i < c.mReads.mSeqs.size(); ++i)
+        {
+            out += "AF " + c.mReads.mSeqs[i].mName + " " + c.mAlignDir[i] + " " +
+                   std::to_string(c.mAlignStart[i]) + "\n";
+        }
+        for (const BaseSegment& b : c.mBaseSegments)
+        {
+            out += "BS " + std::to_string(b.mStart) + " " + std::to_string(b.mEnd) + " " +
+                   b.mReadName + "\n";
+        }
+        out += "\n";
+        for (size_t i = 0; i < c.mReads.mSeqs.size(); ++i)
+        {
+            const Sequence& r = c.mReads.mSeqs[i];
+            out += "RD " + r.mName + " " + std::to_string(r.mBases.size()) + " 0 0\n" +
+                   wrap(r.mBases) + c.mQALines[i] + "\nDS " + r.mDescription + "\n\n";
+        }
+    }
+    return out;
+}
+
+TEST(AceFileRead, RandomContigsReadBackWhole)
+{
+    for (unsigned seed = 1; seed <= 25; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        const auto below = [&rng](int n) { return static_cast<int>(rng() % unsigned(n)); };
+        std::vector<Contig> contigs(1 + below(4));
+        for (size_t ci = 0; ci < contigs.size(); ++ci)
+        {
+            Contig& c = contigs[ci];
+            c.mName = "Contig" + std::to_string(ci + 1);
+            const int length = 1 + below(300);
+            for (int i = 0; i < length; ++i)
+            {
+                c.mBases.push_back(below(8) == 0 ? '*' : "ACGTacgtN"[below(9)]);
+                c.mQuality.mValues.push_back(c.mBases.back() == '*' ? 0 : below(91));
+            }
+            const int reads = 1 + below(12); // a contig without reads has no AF lines
+            for (int r = 0; r < reads; ++r)
+            {
+                Sequence read;
+                read.mName = "read" + std::to_string(ci) + "_" + std::to_string(r) + ".b1";
+                const int readLength = 1 + below(180);
+                for (int i = 0; i < readLength; ++i)
+                {
+                    read.mBases.push_back("ACGT*"[below(5)]);
+                }
+                read.mDescription = "CHROMAT_FILE: " + read.mName;
+                if (below(3) != 0)
+                {
+                    read.mDescription += " TEMPLATE: t" + std::to_string(below(5)) +
+                                         " DIRECTION: " + (below(2) ? "fwd" : "rev");
+                }
+                c.mReads.mSeqs.push_back(read);
+                c.mAlignStart.push_back(below(length + 40) - 30);
+                c.mAlignDir.push_back(below(2) ? 'U' : 'C');
+                c.mQALines.push_back("QA 1 " + std::to_string(readLength) + " 1 " +
+                                     std::to_string(readLength));
+            }
+            for (int start = 1; start <= length && reads > 0;)
+            {
+                const int end = std::min(length, start + below(60));
+                c.mBaseSegments.push_back({start, end, c.mReads.mSeqs[below(reads)].mName});
+                start = end + 1;
+            }
+        }
+        // The BQ section has no value for pads after the last base.
+        for (Contig& c : contigs)
+        {
+            size_t keep = c.mBases.size();
+            while (keep > 0 && c.mBases[keep - 1] == '*')
+            {
+                --keep;
+            }
+            c.mQuality.mValues.resize(keep);
+        }
+
+        AceFile ace;
+        const std::string text = WriteContigs(contigs, 1 + below(60));
+        EXPECT_EQ(ReadAceText(ace, text), "");
+        ASSERT_EQ(ace.mContigs.size(), contigs.size());
+        EXPECT_TRUE(ace.mIsConsistent);
+        for (size_t ci = 0; ci < contigs.size(); ++ci)
+        {
+            const Contig& want = contigs[ci];
+            Contig& got = ace.mContigs[ci];
+            EXPECT_EQ(got.mName, want.mName);
+            EXPECT_EQ(got.mBases, want.mBases);
+            EXPECT_EQ(got.mNumPaddedBases, static_cast<int>(want.mBases.size()));
+            EXPECT_EQ(got.mQuality.mValues, want.mQuality.mValues);
+            EXPECT_EQ(got.mAlignStart, want.mAlignStart);
+            EXPECT_EQ(got.mAlignDir, want.mAlignDir);
+            EXPECT_EQ(got.mQALines, want.mQALines);
+            ASSERT_EQ(got.mBaseSegments.size(), want.mBaseSegments.size());
+            for (size_t i = 0; i < want.mBaseSegments.size(); ++i)
+            {
+                EXPECT_EQ(got.mBaseSegments[i].mStart, want.mBaseSegments[i].mStart);
+                EXPECT_EQ(got.mBaseSegments[i].mEnd, want.mBaseSegments[i].mEnd);
+                EXPECT_EQ(got.mBaseSegments[i].mReadName, want.mBaseSegments[i].mReadName);
+            }
+            ASSERT_EQ(got.mReads.mSeqs.size(), want.mReads.mSeqs.size());
+            for (size_t i = 0; i < want.mReads.mSeqs.size(); ++i)
+            {
+                EXPECT_EQ(got.mReads.mSeqs[i].mName, want.mReads.mSeqs[i].mName);
+                EXPECT_EQ(got.mReads.mSeqs[i].mBases, want.mReads.mSeqs[i].mBases);
+                EXPECT_EQ(got.mReads.mSeqs[i].mDescription, want.mReads.mSeqs[i].mDescription);
+            }
+            // Reading records the same templates as recording them read by read.
+            Contig rebuilt = want;
+            rebuilt.RebuildTemplateInfo();
+            std::ostringstream expected;
+            std::ostringstream actual;
+            rebuilt.PrintTemplateInfo(expected);
+            got.PrintTemplateInfo(actual);
+            EXPECT_EQ(actual.str(), expected.str());
+        }
+    }
 }
 
 } // namespace
