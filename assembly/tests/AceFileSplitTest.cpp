@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -585,6 +587,307 @@ TEST(AceFileAdjustSplitPoints, MostReadsFirstShiftedByTheirLeastStart)
         EXPECT_EQ(owners, (std::vector<int>{0, row.wantOwner}));
         EXPECT_EQ(starts, (std::vector<int>{5, row.wantStart}));
         EXPECT_EQ(ends, (std::vector<int>{6, row.wantStart + 4}));
+    }
+}
+
+// The splitting written out step by step: one HasGoodMateInContig per read, one RemoveRead per
+// name, no debug copies.
+void LiteralReadSets(Contig& c, int a, int b, std::vector<std::string>& left,
+                     std::vector<std::string>& middle, std::vector<std::string>& right)
+{
+    left.clear();
+    middle.clear();
+    right.clear();
+    for (size_t i = 0; i < c.mReads.mSeqs.size(); ++i)
+    {
+        const std::string name = c.mReads.mSeqs[i].mName;
+        const int s = c.mAlignStart[i] - 1;
+        const int e = s + static_cast<int>(c.mReads.mSeqs[i].mBases.size()) - 1;
+        const bool g = c.HasGoodMateInContig(name);
+        if ((s <= a && a <= e && !g) || (a < s && e < b) || (s <= b && b <= e && !g))
+        {
+            middle.push_back(name);
+        }
+        else if (b < s || (s <= b && b <= e && g))
+        {
+            right.push_back(name);
+        }
+        else if (e < a || (s <= a && a <= e && g))
+        {
+            left.push_back(name);
+        }
+        else
+        {
+            std::cerr << "\tERROR BUG  This read has no home: " << name << "\n";
+        }
+    }
+}
+
+void LiteralMoveRight(Contig& c, std::vector<std::string>& names, Contig& d)
+{
+    int low = static_cast<int>(c.mBases.size());
+    for (const std::string& name : names)
+    {
+        if (c.mReadIdxMap.find(name) == c.mReadIdxMap.end())
+        {
+            std::cerr << "ERROR: mReadIdxMap does not contain " << name << "\n";
+            continue;
+        }
+        low = std::min(low, c.mAlignStart[c.mReadIdxMap.find(name)->second]);
+    }
+    low = std::min(std::max(low, 0), static_cast<int>(c.mBases.size()) - 1);
+    for (const std::string& name : names)
+    {
+        c.CopyRead(d, name);
+    }
+    int least = 99999999;
+    int greatest = 0;
+    for (int start : d.mAlignStart)
+    {
+        least = std::min(least, start);
+        greatest = std::max(greatest, start);
+    }
+    d.mShiftMinStart = least;
+    d.mShiftMaxStart = greatest;
+    for (int& start : d.mAlignStart)
+    {
+        start -= least;
+    }
+    int m = 0;
+    for (size_t i = 0; i < d.mReads.mSeqs.size(); ++i)
+    {
+        m = std::max(m, static_cast<int>(d.mReads.mSeqs[i].mBases.size()) + d.mAlignStart[i] - 2);
+    }
+    d.mBases.resize(static_cast<size_t>(m) + 1);
+    d.mQuality.mValues.resize(static_cast<size_t>(m) + 1);
+    d.ComputeConsensus(0, m);
+    d.mNumPaddedBases = static_cast<int>(d.mBases.size());
+    d.mNumReads = static_cast<int>(d.mReads.mSeqs.size());
+    std::cout << d.mName << "\tNewC size=" << d.mBases.size()
+              << " NumReads: " << d.mReads.mSeqs.size() << "\n";
+    d.ComputeSyntheticBS();
+    for (const std::string& name : names)
+    {
+        c.RemoveRead(name);
+    }
+    c.mNumPaddedBases = static_cast<int>(c.mBases.size());
+    c.mNumReads = static_cast<int>(c.mReads.mSeqs.size());
+    std::cout << c.mName << "\tsize=" << c.mBases.size() << " NumReads: " << c.mReads.mSeqs.size()
+              << "\n";
+    if (!c.mBases.empty())
+    {
+        c.ComputeConsensus(low, static_cast<int>(c.mBases.size()) - 1);
+        c.TrimPadTail();
+    }
+    c.ComputeSyntheticBS();
+    std::cout << "After compute consensus: " << c.mName << "\tsize=" << c.mBases.size()
+              << " NumReads: " << c.mReads.mSeqs.size() << "\n";
+}
+
+void LiteralSplit(Contig& c, int a, int b, Contig& middle, Contig& right)
+{
+    std::vector<std::string> l;
+    std::vector<std::string> m;
+    std::vector<std::string> r;
+    LiteralReadSets(c, a, b, l, m, r);
+    std::cout << "\t" << c.mName << "\tSplitContig: " << a << "\t" << b << "\t" << l.size() << "\t"
+              << m.size() << "\t" << r.size() << "\n";
+    if (!r.empty())
+    {
+        right.mName = c.mName + "R";
+        LiteralMoveRight(c, r, right);
+    }
+    if (!m.empty())
+    {
+        middle.mName = c.mName + "M";
+        LiteralMoveRight(c, m, middle);
+    }
+    c.mName += "L";
+}
+
+TEST(ContigSplitContig, MatchesTheStepByStepSplitOnRandomContigs)
+{
+    InTempDir cwd;
+    std::mt19937 rng(4125);
+    for (int round = 0; round < 80; ++round)
+    {
+        SCOPED_TRACE("seed 4125 round " + std::to_string(round));
+        const int length = 40 + round * 2;
+        Contig c = editfixtures::RandomContig(rng, length, 10 + round);
+        c.mAlignStart.resize(c.mReads.mSeqs.size(), 1);
+        const int a = std::uniform_int_distribution<int>(-5, length)(rng);
+        const int b = a + std::uniform_int_distribution<int>(0, length / 2)(rng);
+        Contig expected = c;
+        Contig expectedMiddle;
+        Contig expectedRight;
+        std::string expectedOut;
+        {
+            Capture capture;
+            LiteralSplit(expected, a, b, expectedMiddle, expectedRight);
+            expectedOut = capture.Out() + "|" + capture.Err();
+        }
+        Contig middle;
+        Contig right;
+        Capture capture;
+        c.SplitContig(a, b, middle, right);
+        EXPECT_EQ(capture.Out() + "|" + capture.Err(), expectedOut);
+        ExpectSameContig(c, expected);
+        ExpectSameContig(middle, expectedMiddle);
+        ExpectSameContig(right, expectedRight);
+    }
+}
+
+// Several windows written out step by step; the owner of the window just applied stands first
+// among the candidates, in its own coordinates, and only its later windows move.
+void LiteralMultiSplit(AceFile& ace, int z, int c, std::vector<int>& starts, std::vector<int>& ends)
+{
+    std::vector<int> owners(starts.size(), c);
+    std::vector<std::string> deletions;
+    for (size_t k = 0; k < starts.size(); ++k)
+    {
+        const int o = owners[k];
+        if (o < 0)
+        {
+            continue;
+        }
+        Contig m;
+        Contig r;
+        ace.mContigs[o].SplitContig(starts[k], ends[k], m, r);
+        std::cout << "\tC.size=" << ace.mContigs[o].mBases.size()
+                  << "\tNewC1.size=" << m.mBases.size() << "\tNewC2.size()=" << r.mBases.size()
+                  << "\n";
+        std::cout << "\tCreads=" << ace.mContigs[o].mReads.mSeqs.size()
+                  << "\tNewC1reads=" << m.mReads.mSeqs.size()
+                  << "\tNewC2Reads=" << r.mReads.mSeqs.size() << "\n";
+        const int size = static_cast<int>(ace.mContigs[o].mBases.size());
+        if (size == 0 || (ace.mContigs[o].TemplateCoverIsZero() && size < z))
+        {
+            deletions.push_back(ace.mContigs[o].mName);
+        }
+        int indexes[3] = {o, -1, -1};
+        Contig* pieces[2] = {&m, &r};
+        const char* labels[2] = {"\tAdd C1 ", "\tAdd C2 "};
+        for (int p = 0; p < 2; ++p)
+        {
+            Contig& piece = *pieces[p];
+            const int length = static_cast<int>(piece.mBases.size());
+            if (length > 0 && (!piece.TemplateCoverIsZero() || length >= z))
+            {
+                std::cout << labels[p] << piece.mName << "\n";
+                ace.mContigs.push_back(piece);
+                indexes[p + 1] = static_cast<int>(ace.mContigs.size()) - 1;
+            }
+        }
+        ace.BuildReadHash();
+        ace.ComputeAllContigStats();
+        int counts[3];
+        for (int x = 0; x < 3; ++x)
+        {
+            const bool valid =
+                indexes[x] >= 0 && indexes[x] < static_cast<int>(ace.mContigs.size());
+            counts[x] = valid ? static_cast<int>(ace.mContigs[indexes[x]].mReads.mSeqs.size()) : 0;
+        }
+        std::vector<int> order = {0, 1, 2};
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int x, int y) { return counts[x] > counts[y]; });
+        for (size_t j = k + 1; j < starts.size(); ++j)
+        {
+            if (owners[j] != o)
+            {
+                continue;
+            }
+            owners[j] = -1;
+            for (int x : order)
+            {
+                const int index = indexes[x];
+                if (index < 0 || index >= static_cast<int>(ace.mContigs.size()))
+                {
+                    continue;
+                }
+                const int shift = x == 0 ? 0 : ace.mContigs[index].mShiftMinStart;
+                const int d = starts[j] - shift;
+                if (0 <= d && d < static_cast<int>(ace.mContigs[index].mBases.size()))
+                {
+                    owners[j] = index;
+                    starts[j] -= shift;
+                    ends[j] -= shift;
+                    break;
+                }
+            }
+        }
+    }
+    for (const std::string& name : deletions)
+    {
+        std::cout << "\tDeleting " << name << "..." << std::flush;
+        size_t j = 0;
+        while (j < ace.mContigs.size() && ace.mContigs[j].mName.find(name) == std::string::npos)
+        {
+            ++j;
+        }
+        if (j == ace.mContigs.size())
+        {
+            std::cerr << "ERROR: Trying to delete contig " << name << " " << -1 << " out of "
+                      << ace.mContigs.size() << "\n";
+            continue;
+        }
+        ace.mContigs.erase(ace.mContigs.begin() + static_cast<long>(j));
+        ace.BuildReadHash();
+        ace.ComputeAllContigStats();
+        std::cout << "done.\n";
+    }
+}
+
+TEST(AceFileMultiSplitContig, MatchesTheStepByStepSplitOnRandomContigs)
+{
+    InTempDir cwd;
+    std::mt19937 rng(4126);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE("seed 4126 round " + std::to_string(round));
+        AceFile ace;
+        const int contigs = pick(1, 3);
+        for (int x = 0; x < contigs; ++x)
+        {
+            const int length = pick(40, 160);
+            Contig c = editfixtures::RandomContig(rng, length, pick(5, 60));
+            c.mName = Numbered("Contig", x);
+            c.mAlignStart.resize(c.mReads.mSeqs.size(), 1);
+            ace.mContigs.push_back(c);
+        }
+        const int target = pick(0, contigs - 1);
+        const int length = static_cast<int>(ace.mContigs[target].mBases.size());
+        std::vector<int> starts;
+        std::vector<int> ends;
+        const int windows = pick(1, 4);
+        for (int w = 0; w < windows; ++w)
+        {
+            starts.push_back(pick(0, length));
+            ends.push_back(starts.back() + pick(0, 20));
+        }
+        const int z = pick(0, 1) ? 0 : pick(10, 120);
+        AceFile expected = ace;
+        std::vector<int> expectedStarts = starts;
+        std::vector<int> expectedEnds = ends;
+        std::string expectedOut;
+        {
+            Capture capture;
+            LiteralMultiSplit(expected, z, target, expectedStarts, expectedEnds);
+            expectedOut = capture.Out() + "|" + capture.Err();
+        }
+        Capture capture;
+        ace.MultiSplitContig(z, target, starts, ends);
+        EXPECT_EQ(capture.Out() + "|" + capture.Err(), expectedOut);
+        EXPECT_EQ(starts, expectedStarts);
+        EXPECT_EQ(ends, expectedEnds);
+        ASSERT_EQ(ace.mContigs.size(), expected.mContigs.size());
+        for (size_t x = 0; x < ace.mContigs.size(); ++x)
+        {
+            ExpectSameContig(ace.mContigs[x], expected.mContigs[x]);
+        }
+        EXPECT_EQ(editfixtures::Entries(ace.mReadContigMap),
+                  editfixtures::Entries(expected.mReadContigMap));
+        EXPECT_EQ(ace.mTotalLength, expected.mTotalLength);
     }
 }
 
