@@ -40,7 +40,8 @@ OligoBatch::OligoBatch()
     : mTable(nullptr), mCapacity(0), mRegionShift(0), mRegions(0), mHeld(0), mWords(nullptr),
       mSorted(nullptr), mRegionFill(nullptr), mJournal(nullptr), mJournalUsed(0),
       mSavedKeys(nullptr), mSavedCounts(nullptr), mMarks(), mMarksUsed(0), mInserted(),
-      mZeroInserted(), mDistinctBefore(0)
+      mZeroInserted(), mDistinctBefore(0), mStreamAt(nullptr), mStreamKeysEnd(nullptr),
+      mStreamCounts(nullptr), mStreamEnd(nullptr), mStreamPerWord(0)
 {}
 
 // The arrays are mapped for the life of the process, as the table is.
@@ -168,6 +169,7 @@ bool OligoBatch::placeRegions()
         const Entry* first = mSorted + (r == 0 ? 0 : mRegionFill[r - 1]);
         const Entry* last = mSorted + mRegionFill[r];
         mCarryOut.used = 0;
+        streamNextRegion(r + 1, static_cast<uint32_t>(last - first) + mCarryIn.used);
         if (!placeRegion(first, last, mCarryIn, mCarryOut, high, r != 0, false,
                          r == 0 ? mZeroInserted : mInserted))
         {
@@ -209,6 +211,7 @@ bool OligoBatch::redoRegionZero()
         mZeroInserted[s] = 0;
     }
     List wrappedIn = mWrapped;
+    mStreamAt = mStreamEnd = nullptr;
     mCarryOut.used = 0;
     if (!placeRegion(mSorted, mSorted + mRegionFill[0], wrappedIn, mCarryOut, zeroHigh, false, true,
                      mZeroInserted))
@@ -228,6 +231,33 @@ bool OligoBatch::redoRegionZero()
         }
     }
     return true;
+}
+
+void OligoBatch::streamNextRegion(uint32_t next, uint32_t words)
+{
+    mStreamAt = mStreamEnd = nullptr;
+    if (next >= mRegions)
+    {
+        return;
+    }
+    const OligoHash& table = *mTable;
+    uint32_t low = next << mRegionShift;
+    uint32_t high = next + 1 == mRegions ? table.size : (next + 1) << mRegionShift;
+    // Whole lines inside the arrays: the keys' region starts on a line, the counts' may not.
+    const char* keys = reinterpret_cast<const char*>(table.keys + low);
+    const char* keysEnd = keys + ((uint64_t{high - low} * sizeof(uint64_t)) & ~uint64_t{63});
+    uintptr_t counts = reinterpret_cast<uintptr_t>(table.counts + low) & ~uintptr_t{63};
+    uintptr_t countsEnd = reinterpret_cast<uintptr_t>(table.counts + high) & ~uintptr_t{63};
+    if (keysEnd == keys || countsEnd <= counts)
+    {
+        return;
+    }
+    mStreamAt = keys;
+    mStreamKeysEnd = keysEnd;
+    mStreamCounts = reinterpret_cast<const char*>(counts);
+    mStreamEnd = reinterpret_cast<const char*>(countsEnd);
+    uint64_t lines = (uint64_t(keysEnd - keys) + (countsEnd - counts)) / 64;
+    mStreamPerWord = static_cast<uint32_t>(lines / (words + 1) + 1);
 }
 
 bool OligoBatch::placeRegion(const Entry* first, const Entry* last, const List& in, List& out,
@@ -261,6 +291,7 @@ bool OligoBatch::placeRegion(const Entry* first, const Entry* last, const List& 
                 __builtin_prefetch(&keys[first[kAhead - 1].slot], 1);
             }
         }
+        streamSome();
         const uint64_t word = next->word;
         uint32_t e = next->slot;
         uint32_t step = 0;

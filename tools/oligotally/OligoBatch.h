@@ -95,6 +95,20 @@ class OligoBatch
     // mWrapped. False when a list overflows or `wrapsFail` and a probe wraps.
     bool placeRegion(const Entry* first, const Entry* last, const List& in, List& out,
                      uint32_t high, bool journal, bool wrapsFail, uint32_t* inserted);
+    // Lines of the next region fetched while this one is placed: its keys, then its counts.
+    void streamNextRegion(uint32_t next, uint32_t words);
+    void streamSome()
+    {
+        for (uint32_t i = 0; i < mStreamPerWord && mStreamAt != mStreamEnd; ++i)
+        {
+            __builtin_prefetch(mStreamAt, 1, 2);
+            mStreamAt += 64;
+            if (mStreamAt == mStreamKeysEnd)
+            {
+                mStreamAt = mStreamCounts;
+            }
+        }
+    }
     void undo();
     void placeInOrder();
     void writeMarks();
@@ -124,4 +138,9 @@ class OligoBatch
     uint32_t mInserted[kMarkCapacity + 1];
     uint32_t mZeroInserted[kMarkCapacity + 1];
     uint32_t mDistinctBefore;
+    const char* mStreamAt;
+    const char* mStreamKeysEnd;
+    const char* mStreamCounts;
+    const char* mStreamEnd;
+    uint32_t mStreamPerWord;
 };
