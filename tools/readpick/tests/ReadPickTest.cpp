@@ -1245,6 +1245,10 @@ class ReadPickCase : public testing::TestWithParam<Case>
 
 TEST_P(ReadPickCase, MatchesExactly)
 {
+    if (GetParam().memoryLimit != 0 && kSanitized)
+    {
+        GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limit";
+    }
     Case c = GetParam();
     if (c.build)
     {
@@ -1280,10 +1284,6 @@ TEST_P(ReadPickCase, MatchesExactly)
         close(fd);
     }
 
-    if (c.memoryLimit != 0 && kSanitized)
-    {
-        GTEST_SKIP() << "the sanitizers' runtime needs more address space than the limit";
-    }
     const RunSetup setup = {c.args, c.umaskValue, c.fault, c.memoryLimit};
     for (int run = 0; run < c.runs; ++run)
     {
