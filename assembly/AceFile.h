@@ -183,6 +183,7 @@ struct ReadSize
 {
     int mContigIndex = 0;
     int mReadCount = 0;
+    bool operator<(const ReadSize& other) const; // more reads first (AceFileSplit.cpp)
 };
 
 // One assembly: the contigs in file order, their consensus qualities (same index) and the
