@@ -92,6 +92,11 @@ int KeepPiece(AceFile& ace, Contig& piece, int minSize, const char* label)
 
 } // namespace
 
+bool ReadSize::operator<(const ReadSize& other) const
+{
+    return mReadCount > other.mReadCount;
+}
+
 void Contig::FindReadSets(int a, int b, std::vector<std::string>& left,
                           std::vector<std::string>& middle, std::vector<std::string>& right)
 {
@@ -328,9 +333,7 @@ void AceFile::AdjustSplitPoints(int window, int firstIndex, int middleIndex, int
                            {middleIndex, ReadCount(*this, middleIndex)},
                            {rightIndex, ReadCount(*this, rightIndex)}};
     // Most reads first; equal counts keep the order first, middle, right.
-    std::stable_sort(
-        std::begin(records), std::end(records),
-        [](const ReadSize& x, const ReadSize& y) { return x.mReadCount > y.mReadCount; });
+    std::stable_sort(std::begin(records), std::end(records));
     const size_t windows = std::min({starts.size(), ends.size(), owners.size()});
     for (size_t j = static_cast<size_t>(std::max(window + 1, 0)); j < windows; ++j)
     {

@@ -544,6 +544,20 @@ TEST(AceFileMultiSplitContig, DeletesByNameContainmentAndReportsAMiss)
     EXPECT_TRUE(ace.mContigs.empty());
 }
 
+TEST(ReadSizeOrdering, MostReadsFirstAndEqualCountsInTheirOrder)
+{
+    std::vector<ReadSize> sizes = {{0, 3}, {1, 9}, {2, 3}, {-1, 0}, {4, 9}, {5, 3}};
+    std::stable_sort(sizes.begin(), sizes.end());
+    std::vector<int> order;
+    for (const ReadSize& s : sizes)
+    {
+        order.push_back(s.mContigIndex);
+    }
+    EXPECT_EQ(order, (std::vector<int>{1, 4, 0, 2, 5, -1}));
+    EXPECT_TRUE((ReadSize{7, 2} < ReadSize{0, 1}));
+    EXPECT_FALSE((ReadSize{7, 2} < ReadSize{0, 2}));
+}
+
 TEST(AceFileAdjustSplitPoints, MostReadsFirstShiftedByTheirLeastStart)
 {
     auto contig = [](int reads, int length, int shift) {
