@@ -1,13 +1,15 @@
 #!/bin/bash
-# Times velmor-oligotally against jellyfish and kmc (one thread each) at k = 21 and k = 31, with
-# two floors: reading the input in 1 MiB blocks, and one random 10-byte update per word into
-# two arrays of the table's size. Prints wall time, peak memory and the ratios.
-#   bench/oligotally.sh [build dir]   (environment: REPEAT=3 KMC_REPEAT=2 JF_REPEAT=1 INPUTS=...)
-# Inputs are made or reused under bench/data/ (git-ignored): seeded reads of about 100 MB and
-# 1 GB, and the real genomes and reads of the Debian packages smalt-examples and
-# wtdbg2-examples. Every time is the best of REPEAT runs (KMC_REPEAT for kmc, JF_REPEAT for the
-# far slower jellyfish; peers run once on inputs above 500 MB): other work on the machine makes
-# single runs noisy.
+# Times velmor-oligotally against kmc and jellyfish (one thread each) at k = 21 and k = 31,
+# beside three floors: reading the input in blocks, reading it and making every canonical word
+# with no table, and one blind random 10-byte update per word into two arrays of the table's
+# size. Every program runs REPEAT times, all of them in turn within each round, so that other
+# work on the machine falls on all alike; the table shows the median wall time, the largest
+# peak memory and the ratio of medians to velmor-oligotally's.
+#   bench/oligotally.sh [build dir]
+#   environment: REPEAT=3, PEERS="kmc jellyfish", INPUTS="..." (LARGE=1 adds reads-1g.fa)
+# Inputs are made or reused under bench/data/ (git-ignored): seeded reads of about 100 MB (and
+# 1 GB with LARGE=1), and the real genomes and reads of the Debian packages smalt-examples and
+# wtdbg2-examples.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-build}"
@@ -17,8 +19,7 @@ gen="$build/bench/oligotally_gen"
 floor="$build/bench/oligotally_floor"
 data="$root/bench/data"
 repeat="${REPEAT:-3}"
-kmcRepeat="${KMC_REPEAT:-2}"
-jfRepeat="${JF_REPEAT:-1}"
+peers="${PEERS:-kmc jellyfish}"
 for tool in "$counter" "$gen" "$floor"; do
     [ -x "$tool" ] || { echo "missing $tool: build first (make build)"; exit 1; }
 done
@@ -29,7 +30,9 @@ trap 'rm -rf "$scratch"' EXIT
 
 # Inputs, made once.
 [ -s "$data/reads-100m.fa" ] || "$gen" 1 5000000 100000000 150 3 >"$data/reads-100m.fa"
-[ -s "$data/reads-1g.fa" ] || "$gen" 2 50000000 1000000000 150 3 >"$data/reads-1g.fa"
+if [ "${LARGE:-0}" = 1 ] && [ ! -s "$data/reads-1g.fa" ]; then
+    "$gen" 2 50000000 1000000000 150 3 >"$data/reads-1g.fa"
+fi
 smalt=/usr/share/doc/smalt/test/data
 if [ -f "$smalt/hs37chrXtrunc.fa.gz" ] && [ ! -s "$data/hs37chrX.fa" ]; then
     zcat "$smalt/hs37chrXtrunc.fa.gz" >"$data/hs37chrX.fa"
@@ -42,28 +45,9 @@ if [ -f "$pacbio" ] && [ ! -s "$data/ecoli-pacbio.fa" ]; then
     tar -xzOf "$pacbio" selfSampleData/pacbio_filtered.fastq |
         awk 'NR % 4 == 1 { print ">" substr($0, 2) } NR % 4 == 2 { print }' >"$data/ecoli-pacbio.fa"
 fi
-inputs="${INPUTS:-reads-100m.fa hs37chrX.fa smalt-contigs.fa ecoli-pacbio.fa reads-1g.fa}"
-
-# best "command..." -> "seconds peakKB" of the fastest of N runs; the command's output is
-# left in $scratch/out.
-best() {
-    local n="$1"
-    shift
-    local bestTime="" bestMem=""
-    for _ in $(seq "$n"); do
-        if ! /usr/bin/time -f "%e %M" -o "$scratch/time" "$@" >"$scratch/out" 2>"$scratch/err"; then
-            echo "failed: $*" >&2
-            tail -3 "$scratch/err" >&2
-            exit 1
-        fi
-        read -r t m <"$scratch/time"
-        if [ -z "$bestTime" ] || awk -v a="$t" -v b="$bestTime" 'BEGIN { exit !(a < b) }'; then
-            bestTime="$t"
-            bestMem="$m"
-        fi
-    done
-    echo "$bestTime $bestMem"
-}
+defaultInputs="reads-100m.fa hs37chrX.fa smalt-contigs.fa ecoli-pacbio.fa"
+[ "${LARGE:-0}" = 1 ] && defaultInputs="$defaultInputs reads-1g.fa"
+inputs="${INPUTS:-$defaultInputs}"
 
 # A prime table of about twice the distinct words: the distinct words of one slice in 16,
 # scaled by the share of all words that fall into that slice.
@@ -82,52 +66,92 @@ tableSize() {
     cat "$cache"
 }
 
+# timed NAME command... : one run, its "seconds peakKB" appended to $scratch/NAME.times and
+# its output left in $scratch/NAME.out.
+timed() {
+    local name="$1"
+    shift
+    if ! /usr/bin/time -f "%e %M" -o "$scratch/time" "$@" >"$scratch/$name.out" 2>"$scratch/err"; then
+        echo "failed: $*" >&2
+        tail -3 "$scratch/err" >&2
+        exit 1
+    fi
+    cat "$scratch/time" >>"$scratch/$name.times"
+}
+
+# median NAME -> "medianSeconds largestPeakKB"
+median() {
+    sort -n "$scratch/$1.times" | awk '{ t[NR] = $1; if ($2 > m) m = $2 }
+        END { if (NR % 2) s = t[(NR + 1) / 2]; else s = (t[NR / 2] + t[NR / 2 + 1]) / 2;
+              printf "%.2f %d\n", s, m }'
+}
+
 row() {
     printf "%-18s %3s %-22s %9s %9s %8s\n" "$@"
 }
 
-echo "best of $repeat runs (kmc: best of $kmcRepeat, jellyfish: $jfRepeat; peers once above 500 MB)"
-echo "wall seconds and peak resident MB; ratio = program's time / velmor-oligotally's"
+echo "median of $repeat runs each, every program once per round, in turn"
+echo "wall seconds (median), peak resident MB (largest); ratio = median / velmor-oligotally's"
 row input k program wall_s peak_MB ratio
 for input in $inputs; do
     [ -s "$data/$input" ] || { echo "skipping $input: not at hand"; continue; }
-    size=$(stat -c %s "$data/$input")
-    kmcRuns="$kmcRepeat"
-    jfRuns="$jfRepeat"
-    if [ "$size" -gt 500000000 ]; then
-        kmcRuns=1
-        jfRuns=1
-    fi
-    read -r readT readM < <(best "$repeat" sh -c "'$floor' read <'$data/$input'")
     for k in 21 31; do
         slots=$(tableSize "$input" "$k")
-        read -r ourT ourM < <(best "$repeat" sh -c "'$counter' $k $slots 0 0 0 <'$data/$input'")
-        ours=$(awk -F'\t' '/^Total reads/ { split($2, m, ": "); split($4, d, ": ");
-            print m[2], d[2] }' "$scratch/out")
-        read -r mers distinct <<<"$ours"
-        read -r updT updM < <(best "$repeat" "$floor" update "$slots" "$mers")
-
-        read -r jfT jfM < <(best "$jfRuns" sh -c "jellyfish count -m $k -C -s $slots -t 1 \
-            -o '$scratch/jf' '$data/$input' && jellyfish histo -h 65535 '$scratch/jf'")
-        jfDistinct=$(awk '{ s += $2 } END { print s }' "$scratch/out")
-        rm -f "$scratch/jf"
-        mkdir -p "$scratch/kmc"
-        read -r kmcT kmcM < <(best "$kmcRuns" sh -c "kmc -k$k -t1 -ci1 -cs65535 -fm -m4 \
-            '$data/$input' '$scratch/kmcdb' '$scratch/kmc' >/dev/null && kmc_tools transform \
-            '$scratch/kmcdb' histogram '$scratch/kmchist' -cx65535 >/dev/null && \
-            cat '$scratch/kmchist'")
-        kmcDistinct=$(awk '{ s += $2 } END { print s }' "$scratch/out")
-        rm -f "$scratch"/kmcdb.* "$scratch/kmchist"
-
-        ratio() { awk -v a="$1" -v b="$ourT" 'BEGIN { printf "%.2f", a / b }'; }
-        mb() { awk -v kb="$1" 'BEGIN { printf "%.0f", kb / 1024 }'; }
-        row "$input" "$k" "velmor-oligotally" "$ourT" "$(mb "$ourM")" "1.00"
-        row "" "" "kmc -t1" "$kmcT" "$(mb "$kmcM")" "$(ratio "$kmcT")"
-        row "" "" "jellyfish -t 1" "$jfT" "$(mb "$jfM")" "$(ratio "$jfT")"
-        row "" "" "floor: update" "$updT" "$(mb "$updM")" "$(ratio "$updT")"
-        row "" "" "floor: read" "$readT" "$(mb "$readM")" "$(ratio "$readT")"
-        agree="agree"
-        [ "$distinct" = "$jfDistinct" ] && [ "$distinct" = "$kmcDistinct" ] || agree="DIFFER"
-        echo "    words $mers, distinct $distinct (kmc $kmcDistinct, jellyfish $jfDistinct: $agree), table $slots slots"
+        rm -f "$scratch"/*.times
+        mers=""
+        names="ours"
+        for peer in $peers; do names="$names $peer"; done
+        names="$names update words read"
+        for _ in $(seq "$repeat"); do
+            for name in $names; do
+                case "$name" in
+                ours)
+                    timed ours sh -c "'$counter' $k $slots 0 0 0 <'$data/$input'"
+                    mers=$(awk -F'\t' '/^Total reads/ { split($2, m, ": "); print m[2] }' \
+                        "$scratch/ours.out")
+                    ;;
+                kmc)
+                    mkdir -p "$scratch/kmc"
+                    timed kmc sh -c "kmc -k$k -t1 -ci1 -cs65535 -fm -m4 '$data/$input' \
+                        '$scratch/kmcdb' '$scratch/kmc' >/dev/null && kmc_tools transform \
+                        '$scratch/kmcdb' histogram '$scratch/kmchist' -cx65535 >/dev/null && \
+                        cat '$scratch/kmchist'"
+                    rm -f "$scratch"/kmcdb.* "$scratch/kmchist"
+                    ;;
+                jellyfish)
+                    timed jellyfish sh -c "jellyfish count -m $k -C -s $slots -t 1 \
+                        -o '$scratch/jf' '$data/$input' && jellyfish histo -h 65535 '$scratch/jf'"
+                    rm -f "$scratch/jf"
+                    ;;
+                update) timed update "$floor" update "$slots" "$mers" ;;
+                words) timed words sh -c "'$floor' words $k <'$data/$input'" ;;
+                read) timed read sh -c "'$floor' read <'$data/$input'" ;;
+                esac
+            done
+        done
+        distinct=$(awk -F'\t' '/^Total reads/ { split($4, d, ": "); print d[2] }' "$scratch/ours.out")
+        read -r ourT _ < <(median ours)
+        agree=""
+        for name in $names; do
+            read -r t m < <(median "$name")
+            case "$name" in
+            ours) label="velmor-oligotally" ;;
+            kmc) label="kmc -t1" ;;
+            jellyfish) label="jellyfish -t 1" ;;
+            *) label="floor: $name" ;;
+            esac
+            row "$([ "$name" = ours ] && echo "$input" || true)" \
+                "$([ "$name" = ours ] && echo "$k" || true)" "$label" "$t" \
+                "$(awk -v kb="$m" 'BEGIN { printf "%.0f", kb / 1024 }')" \
+                "$(awk -v a="$t" -v b="$ourT" 'BEGIN { printf "%.2f", a / b }')"
+            case "$name" in
+            kmc | jellyfish)
+                peerDistinct=$(awk '{ s += $2 } END { print s }' "$scratch/$name.out")
+                [ "$peerDistinct" = "$distinct" ] && agree="$agree $name agrees" ||
+                    agree="$agree $name DIFFERS ($peerDistinct)"
+                ;;
+            esac
+        done
+        echo "    words $mers, distinct $distinct,$agree; table $slots slots"
     done
 done

@@ -1,5 +1,7 @@
 // Floors for the k-mer benchmark.
 //   oligotally_floor read < input        reads standard input in 1 MiB blocks, nothing else
+//   oligotally_floor words K < input     reads it and makes every canonical word of K bases, as the
+//                                        counter does, with no table
 //   oligotally_floor update SLOTS WORDS  WORDS independent random updates of one 8-byte key
 //                                        and one 2-byte count into two arrays of SLOTS slots,
 //                                        mapped as the counter maps its table
@@ -45,6 +47,91 @@ bool isPrime(uint64_t n)
     return true;
 }
 
+// The counter's reader without its table: classes per byte, headers skipped to their newline,
+// both strands extended per base; the words are summed so that none is optimised away.
+int words(unsigned k)
+{
+    if (k < 1 || k > 32)
+    {
+        fputs("oligotally_floor words: K is 1 to 32\n", stderr);
+        return 1;
+    }
+    enum : uint8_t
+    {
+        kSkip = 4,
+        kHeader = 5,
+        kReset = 6
+    };
+    uint8_t classes[256];
+    memset(classes, kReset, sizeof classes);
+    classes[static_cast<unsigned char>('\t')] = kSkip;
+    classes[static_cast<unsigned char>('\n')] = kSkip;
+    classes[static_cast<unsigned char>(' ')] = kSkip;
+    classes[static_cast<unsigned char>('*')] = kSkip;
+    classes[static_cast<unsigned char>('>')] = kHeader;
+    const char* letters = "ACGTacgt";
+    for (int i = 0; i < 8; ++i)
+    {
+        classes[static_cast<unsigned char>(letters[i])] = static_cast<uint8_t>(i & 3);
+    }
+    const uint64_t mask = k == 32 ? ~uint64_t{0} : (uint64_t{1} << (2 * k)) - 1;
+    const unsigned top = 2 * k - 2;
+    static unsigned char block[4 << 20];
+    bool inSequence = true;
+    uint64_t forward = 0;
+    uint64_t reverse = 0;
+    uint32_t missing = k;
+    uint64_t count = 0;
+    uint64_t sum = 0;
+    ssize_t got;
+    while ((got = read(0, block, sizeof block)) > 0)
+    {
+        const unsigned char* p = block;
+        const unsigned char* end = block + got;
+        while (p != end)
+        {
+            if (!inSequence)
+            {
+                const void* newline = memchr(p, '\n', static_cast<size_t>(end - p));
+                if (newline == nullptr)
+                {
+                    break;
+                }
+                p = static_cast<const unsigned char*>(newline) + 1;
+                inSequence = true;
+                missing = k;
+                continue;
+            }
+            uint8_t code = classes[*p++];
+            if (code < 4)
+            {
+                forward = ((forward << 2) | code) & mask;
+                reverse = (reverse >> 2) | (uint64_t{3u - code} << top);
+                if (missing > 1)
+                {
+                    --missing;
+                    continue;
+                }
+                sum += forward < reverse ? forward : reverse;
+                ++count;
+            }
+            else if (code == kHeader)
+            {
+                inSequence = false;
+            }
+            else if (code == kReset)
+            {
+                forward = 0;
+                reverse = 0;
+                missing = k;
+            }
+        }
+    }
+    printf("%llu words, sum %llu\n", static_cast<unsigned long long>(count),
+           static_cast<unsigned long long>(sum));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -60,6 +147,10 @@ int main(int argc, char** argv)
         }
         printf("%llu bytes\n", static_cast<unsigned long long>(total));
         return 0;
+    }
+    if (argc == 3 && strcmp(argv[1], "words") == 0)
+    {
+        return words(static_cast<unsigned>(atoi(argv[2])));
     }
     if (argc == 4 && strcmp(argv[1], "update") == 0)
     {
@@ -93,6 +184,6 @@ int main(int argc, char** argv)
         printf("%llu\n", static_cast<unsigned long long>(n));
         return 0;
     }
-    fputs("usage: oligotally_floor read | update SLOTS WORDS | prime N\n", stderr);
+    fputs("usage: oligotally_floor read | words K | update SLOTS WORDS | prime N\n", stderr);
     return 1;
 }
