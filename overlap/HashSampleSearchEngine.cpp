@@ -434,7 +434,8 @@ void HashSampleSearchEngine::SampleQuery(const Sequence& q, SequenceVector& samp
     for (int i = 0; i < n; ++i)
     {
         const int p = i * step;
-        if (p + mSampleSize <= length)
+        // In 64 bits: a word near the largest size would wrap past the end.
+        if (static_cast<int64_t>(p) + mSampleSize <= length)
         {
             Sequence sample;
             sample.mBases.assign(q.mBases.begin() + p, q.mBases.begin() + p + mSampleSize);
@@ -464,7 +465,7 @@ int HashSampleSearchEngine::SearchBases(const char* bases, int length, int query
     for (int i = 0; i < n; ++i)
     {
         const int p = i * step;
-        if (p + k > length)
+        if (static_cast<int64_t>(p) + k > length)
         {
             // Samples past this one start later still.
             break;

@@ -341,6 +341,25 @@ TEST(HashSampleSearchEngine, SamplingStride)
     }
 }
 
+TEST(HashSampleSearchEngine, SamplesLongerThanTheQueryAreNotTaken)
+{
+    // Words near the largest size: a sample past the first one would end beyond the query.
+    for (int k : {2147483647, 2147483647 - 5, 2147483647 - 20})
+    {
+        SCOPED_TRACE("k " + std::to_string(k));
+        HashSampleSearchEngine e = Engine(k, 100);
+        const Sequence q = Make(std::string(30, 'A'));
+        e.Add(q, 0);
+        SequenceVector samples;
+        e.SampleQuery(q, samples);
+        EXPECT_TRUE(samples.mSeqs.empty());
+        SampleSearchResultVec results;
+        EXPECT_EQ(e.Search(q, results), 0);
+        EXPECT_EQ(e.SearchRev(q, results), 0);
+        EXPECT_TRUE(results.mResults.empty());
+    }
+}
+
 TEST(HashSampleSearchEngine, ValuesOutsideTheRangeTakeNoSamples)
 {
     struct Row
