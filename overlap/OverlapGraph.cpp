@@ -205,10 +205,11 @@ void OverlapGraph::AddEdge(const std::string& source, const std::string& target,
     if (mNodeIdxMap.find(source) != mNodeIdxMap.end())
     {
         OverlapNode& node = mNodes[mNodeIdxMap[source]];
-        const auto edgeIdx = node.mEdgeIdxMap.find(target);
-        if (edgeIdx != node.mEdgeIdxMap.end())
+        if (node.mEdgeIdxMap.contains(target))
         {
-            OverlapEdge& edge = node.mEdges[edgeIdx->second];
+            // The edge index is read with the index operator, so the edge map's growth check
+            // runs too.
+            OverlapEdge& edge = node.mEdges[node.mEdgeIdxMap[target]];
             edge.mOverlapLength = overlapLength;
             edge.mScore = score;
             edge.mAHang = aHang;
@@ -235,9 +236,12 @@ int32_t OverlapGraph::GetScore(const std::string& source, const std::string& tar
     {
         return -1;
     }
-    const OverlapNode& node = mNodes[mNodeIdxMap[source]];
-    const auto edgeIdx = node.mEdgeIdxMap.find(target);
-    return edgeIdx == node.mEdgeIdxMap.end() ? -1 : node.mEdges[edgeIdx->second].mScore;
+    OverlapNode& node = mNodes[mNodeIdxMap[source]];
+    if (!node.mEdgeIdxMap.contains(target))
+    {
+        return -1;
+    }
+    return node.mEdges[node.mEdgeIdxMap[target]].mScore;
 }
 
 void OverlapGraph::Print(std::ostream& out) const

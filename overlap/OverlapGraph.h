@@ -53,7 +53,9 @@ class OverlapGraph
     void AddEdge(const std::string& source, const std::string& target, int32_t overlapLength,
                  int32_t score, int32_t aHang, int32_t bHang, int32_t orientation);
 
-    // The score of the edge source -> target, or -1 when there is none.
+    // The score of the edge source -> target, or -1 when there is none. Like an overwrite in
+    // AddEdge, it reads a present source and a present target with the index operators, so the
+    // growth checks of mNodeIdxMap and of the node's mEdgeIdxMap run.
     int32_t GetScore(const std::string& source, const std::string& target);
 
     // Writes one line per source, in the iteration order of mNodeIdxMap: the name, then for each

@@ -271,6 +271,38 @@ TEST(OverlapGraph, PresentSourceReadsGrowAFullNameMap)
     }
 }
 
+TEST(OverlapGraph, PresentTargetReadsGrowAFullEdgeMap)
+{
+    // A node holding as many targets as its edge map has buckets: reading a present target's
+    // edge index with the index operator (an overwrite, GetScore) grows that map; the lookups
+    // that only ask whether the edge is there do not.
+    struct Row
+    {
+        const char* name;
+        std::function<void(OverlapGraph&)> call;
+        uint32_t buckets;
+    };
+    const Row rows[] = {
+        {"Overwrite", [](OverlapGraph& g) { g.AddEdge("s", "t5", 9, 9, 9, 9, 0); }, 389},
+        {"GetScorePresent", [](OverlapGraph& g) { g.GetScore("s", "t5"); }, 389},
+        {"GetScoreAbsent", [](OverlapGraph& g) { g.GetScore("s", "none"); }, 193},
+        {"EdgeExists", [](OverlapGraph& g) { g.EdgeExists("s", "t5"); }, 193},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        OverlapGraph graph;
+        for (int i = 0; i < 193; ++i)
+        {
+            graph.AddEdge("s", Numbered("t", i), i, i, i, i, 1);
+        }
+        ASSERT_EQ(graph.mNodes[0].mEdgeIdxMap.bucket_count(), 193u);
+        row.call(graph);
+        EXPECT_EQ(graph.mNodes[0].mEdgeIdxMap.bucket_count(), row.buckets);
+        EXPECT_EQ(graph.mNodes[0].mEdgeIdxMap["t5"], 5);
+    }
+}
+
 TEST(OverlapGraph, PrintOrderHoldsAcrossTwoGrowths)
 {
     OverlapGraph graph;
