@@ -491,16 +491,21 @@ TEST(HashSampleSearchEngine, WordsAreRawBytes)
 
 TEST(HashSampleSearchEngine, CompactIndexAnswersAsThePlainOne)
 {
-    for (unsigned seed = 1; seed <= 40; ++seed)
+    for (unsigned seed = 1; seed <= 80; ++seed)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
-        const int k = 1 + static_cast<int>(rng() % 5);
+        // Seeds past 40: longer words, and characters that hash as negative bytes or differ
+        // only in case.
+        const bool wide = seed > 40;
+        const int k = 1 + static_cast<int>(rng() % (wide ? 20 : 5));
         const int maxLocations = static_cast<int>(rng() % 5) - 1;
         const int samplesPerKb = std::vector<int>{100, 250, 500, 1000}[rng() % 4];
         HashSampleSearchEngine lean = Engine(k, samplesPerKb, maxLocations);
         PlainEngine plain(k, samplesPerKb, maxLocations);
-        const std::string alphabet = seed % 3 == 0 ? "ACGTNx" : "ACG";
+        const std::string alphabet = wide            ? (seed % 2 ? "ACnX\x80\xff" : "aAcC")
+                                     : seed % 3 == 0 ? "ACGTNx"
+                                                     : "ACG";
         SequenceVector all;
         for (int call = 0; call < 8; ++call)
         {
