@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ctype.h>
 #include <stdlib.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,54 @@ TEST(SeqSampler, FastFragmentSeqWindows)
         {
             const std::string expected = i < row.before.size() ? "n" + row.before[i] : "";
             EXPECT_EQ(out.mSeqs[i].mName, expected);
+        }
+    }
+}
+
+TEST(SeqSampler, FastFragmentSeqAgainstWindowByWindow)
+{
+    // Each window looked at on its own, against the count slid along the sequence.
+    SeqSampler sampler;
+    for (unsigned seed = 1; seed <= 400; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        const std::string alphabet = seed % 2 ? "ACGTNnXx*-R" : "ACGTn";
+        std::string bases;
+        for (unsigned i = 0, length = rng() % 60; i < length; ++i)
+        {
+            bases += alphabet[rng() % alphabet.size()];
+        }
+        const int k = 1 + static_cast<int>(rng() % 8);
+        SequenceVector out;
+        for (unsigned i = 0, before = rng() % 70; i < before; ++i)
+        {
+            out.mSeqs.push_back(Make(std::to_string(i) + "old", std::to_string(i) + "n"));
+        }
+        SequenceVector expected = out;
+        const int length = static_cast<int>(bases.size());
+        expected.mSeqs.resize(static_cast<size_t>(k > length ? 0 : length - k + 1));
+        for (size_t i = 0; i < expected.mSeqs.size(); ++i)
+        {
+            bool onlyBases = true;
+            for (size_t j = i; j < i + static_cast<size_t>(k); ++j)
+            {
+                const int upper = toupper(static_cast<unsigned char>(bases[j]));
+                onlyBases = onlyBases && upper != 'N' && upper != 'X';
+            }
+            if (onlyBases)
+            {
+                expected.mSeqs[i].mBases.assign(bases.begin() + static_cast<long>(i),
+                                                bases.begin() + static_cast<long>(i) + k);
+            }
+        }
+        sampler.FastFragmentSeq(k, Make(bases, "src", "desc"), out);
+        EXPECT_EQ(AllBases(out), AllBases(expected)) << bases << " k " << k;
+        ASSERT_EQ(out.mSeqs.size(), expected.mSeqs.size());
+        for (size_t i = 0; i < out.mSeqs.size(); ++i)
+        {
+            EXPECT_EQ(out.mSeqs[i].mName, expected.mSeqs[i].mName);
+            EXPECT_EQ(out.mSeqs[i].mDescription, expected.mSeqs[i].mDescription);
         }
     }
 }
