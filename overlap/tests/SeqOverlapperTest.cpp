@@ -158,18 +158,24 @@ TEST(BandedAligner, ScoresOfSmallCases)
 
 TEST(BandedAligner, TwoColumnsGiveTheWholeTableScore)
 {
-    for (unsigned seed = 1; seed <= 3000; ++seed)
+    for (unsigned seed = 1; seed <= 3600; ++seed)
     {
         std::mt19937 rng(seed);
-        const int w = 1 + static_cast<int>(rng() % 12);
+        // Seeds past 3000: bands up to 60, longer stretches, and b positions that start or end
+        // far outside b.
+        const bool wide = seed > 3000;
+        const int w = 1 + static_cast<int>(rng() % (wide ? 60 : 12));
         const std::string alphabet = seed % 2 ? "AC" : "ACGTn";
-        const Sequence a = Make(RandomBases(rng, 1 + static_cast<int>(rng() % 40), alphabet));
-        const Sequence b = Make(RandomBases(rng, 1 + static_cast<int>(rng() % 40), alphabet));
+        const int most = wide ? 150 : 40;
+        const Sequence a = Make(RandomBases(rng, 1 + static_cast<int>(rng() % most), alphabet));
+        const Sequence b = Make(RandomBases(rng, 1 + static_cast<int>(rng() % most), alphabet));
         const int aLength = static_cast<int>(a.mBases.size());
         const int aStart = static_cast<int>(rng() % static_cast<unsigned>(aLength));
         const int aEnd = aStart + static_cast<int>(rng() % static_cast<unsigned>(aLength - aStart));
+        const int outside = wide ? w + 10 : 3; // a few outside b too
         const int bStart =
-            static_cast<int>(rng() % (b.mBases.size() + 6)) - 3; // a few outside b too
+            static_cast<int>(rng() % (b.mBases.size() + 2 * static_cast<unsigned>(outside))) -
+            outside;
         BandedAligner lean(w);
         BandedAligner whole(w);
         const int expected = WholeTableScore(whole, a, aStart, aEnd, b, bStart);
