@@ -426,6 +426,145 @@ Laid LayRecords(const std::vector<size_t>& sizes)
     return laid;
 }
 
+// RecordsBeyondTheBufferAreCopiedWhole: the large parts, made only when the case runs.
+void BuildRecordsBeyondTheBufferAreCopiedWhole(Case& c)
+{
+    const std::string exact = ">exact\n" + std::string(200000 - 8, 'A') + "\n";
+    const std::string noNewline = ">nonl\n" + std::string(200000 - 6, 'C');
+    const std::string longer = ">long\n" + std::string(450001, 'G');
+    const std::string longLines =
+        ">lines\n" + std::string(199999, 'T') + "\n" + std::string(200001, 'T') + "\n";
+    std::string index;
+    int64_t start = 1;
+    const std::vector<std::pair<std::string, std::string>> records = {
+        {"exact", exact}, {"nonl", noNewline}, {"long", longer}, {"lines", longLines}};
+    for (const auto& [name, record] : records)
+    {
+        const int64_t end = start + static_cast<int64_t>(record.size()) - 1;
+        index += name + " " + std::to_string(start) + " " + std::to_string(end) + "\n";
+        start = end + 1;
+    }
+    c.files = {{"big.fa", exact + noNewline + longer + longLines},
+               {"big.fa_idx", index},
+               {"b1", "lines\nlong\nnonl\nexact\n"}};
+    c.args = {"-I", "big.fa", "b1"};
+    c.out = SingleHead("big.fa") + Found(4) + "written.\n";
+    c.expected = {{"b1_out.fa", exact + noNewline + "\n" + longer + "\n" + longLines}};
+}
+
+// ManyRecordsNearAndFar: the large parts, made only when the case runs.
+void BuildManyRecordsNearAndFar(Case& c)
+{
+    std::string file;
+    std::string index;
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    uint32_t state = 12345;
+    const auto next = [&state](uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    };
+    for (int i = 0; i < 1500; ++i)
+    {
+        if (next(10) == 0)
+        {
+            file += std::string(20000 + next(40000), 'N'); // a gap the copy may read across
+        }
+        const int64_t start = static_cast<int64_t>(file.size()) + 1;
+        file += ">s" + std::to_string(i) + "\n" + std::string(1 + next(4000), "ACGT"[i % 4]);
+        if (next(3) != 0)
+        {
+            file += "\n";
+        }
+        ranges.emplace_back(start, static_cast<int64_t>(file.size()));
+    }
+    // Ranges inside others, and one over the whole file.
+    ranges.emplace_back(ranges[10].first + 3, ranges[12].second);
+    ranges.emplace_back(ranges[10].first, ranges[10].first + 5);
+    ranges.emplace_back(1, static_cast<int64_t>(file.size()));
+    std::string names;
+    std::vector<std::pair<int64_t, int64_t>> picked;
+    for (size_t i = 0; i < ranges.size(); ++i)
+    {
+        index += "s" + std::to_string(i) + " " + std::to_string(ranges[i].first) + " " +
+                 std::to_string(ranges[i].second) + "\n";
+    }
+    for (size_t i = ranges.size(); i-- > 0;)
+    {
+        const uint32_t roll = next(4);
+        for (uint32_t copies = roll == 0 ? 2 : (roll == 1 ? 0 : 1); copies > 0; --copies)
+        {
+            names += "s" + std::to_string(i) + "\n";
+            picked.push_back(ranges[i]);
+        }
+    }
+    std::stable_sort(picked.begin(), picked.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string expected;
+    for (const auto& [start, end] : picked)
+    {
+        expected +=
+            file.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
+        if (expected.back() != '\n')
+        {
+            expected += "\n";
+        }
+    }
+    c.files = {{"many.fa", file}, {"many.fa_idx", index}, {"b1", names}};
+    c.args = {"-I", "many.fa", "b1"};
+    c.out = SingleHead("many.fa") + Found(static_cast<int>(picked.size())) + "written.\n";
+    c.expected = {{"b1_out.fa", expected}};
+}
+
+// NameMapGrowsPastItsEstimate: the large parts, made only when the case runs.
+void BuildNameMapGrowsPastItsEstimate(Case& c)
+{
+    std::string file;
+    std::string index;
+    for (int i = 0; i < 30; ++i)
+    {
+        index += "pad" + std::to_string(i) + " " + std::string(290000, 'x') + "\n";
+    }
+    for (int i = 0; i < 5000; ++i)
+    {
+        const std::string name = std::string("read").append(std::to_string(i));
+        const std::string record = ">" + name + "\nACGT\n";
+        index += name + " " + std::to_string(file.size() + 1) + " " +
+                 std::to_string(file.size() + record.size()) + "\n";
+        file += record;
+    }
+    std::string names; // the last record first
+    for (int i = 4999; i >= 0; --i)
+    {
+        names.append("read").append(std::to_string(i)).append("\n");
+    }
+    c.files = {{"grow.fa", file}, {"grow.fa_idx", index}, {"b1", names}};
+    c.args = {"-I", "grow.fa", "b1"};
+    c.out = SingleHead("grow.fa") + Found(5000) + "written.\n";
+    c.expected = {{"b1_out.fa", file}};
+}
+
+// IndexOfManyMegabytesKeepsEveryName: the large parts, made only when the case runs.
+void BuildIndexOfManyMegabytesKeepsEveryName(Case& c)
+{
+    std::string index;
+    std::string names;
+    std::string expected[3];
+    const std::string records[3] = {kR1, kR2, kR3 + "\n"};
+    const char* const ranges[3] = {" 1 9\n", " 10 26\n", " 27 34\n"};
+    for (int i = 0; i < 1000; ++i)
+    {
+        std::string name = std::string("n").append(std::to_string(i)).append("_");
+        name.append(15000 + static_cast<size_t>(i * 7919 % 10000), 'a');
+        index.append(name).append(ranges[i % 3]);
+        names.append(name).append("\n");
+        expected[i % 3] += records[i % 3];
+    }
+    c.files = {kFasta, {"reads.fa_idx", index}, {"b1", names}};
+    c.args = {"-I", "reads.fa", "b1"};
+    c.out = SingleHead("reads.fa") + Found(1000) + "written.\n";
+    c.expected = {{"b1_out.fa", expected[0] + expected[1] + expected[2]}};
+}
+
 std::vector<Case> FailureCases()
 {
     std::vector<Case> cases;
@@ -1016,125 +1155,26 @@ std::vector<Case> Cases()
     {
         // Records around the 200000-byte buffer are copied whole; the newline follows only the
         // true last byte.
-        const std::string exact = ">exact\n" + std::string(200000 - 8, 'A') + "\n";
-        const std::string noNewline = ">nonl\n" + std::string(200000 - 6, 'C');
-        const std::string longer = ">long\n" + std::string(450001, 'G');
-        const std::string longLines =
-            ">lines\n" + std::string(199999, 'T') + "\n" + std::string(200001, 'T') + "\n";
-        std::string index;
-        int64_t start = 1;
-        const std::vector<std::pair<std::string, std::string>> records = {
-            {"exact", exact}, {"nonl", noNewline}, {"long", longer}, {"lines", longLines}};
-        for (const auto& [name, record] : records)
-        {
-            const int64_t end = start + static_cast<int64_t>(record.size()) - 1;
-            index += name + " " + std::to_string(start) + " " + std::to_string(end) + "\n";
-            start = end + 1;
-        }
         Case c;
         c.name = "RecordsBeyondTheBufferAreCopiedWhole";
-        c.files = {{"big.fa", exact + noNewline + longer + longLines},
-                   {"big.fa_idx", index},
-                   {"b1", "lines\nlong\nnonl\nexact\n"}};
-        c.args = {"-I", "big.fa", "b1"};
-        c.out = SingleHead("big.fa") + Found(4) + "written.\n";
-        c.expected = {{"b1_out.fa", exact + noNewline + "\n" + longer + "\n" + longLines}};
+        c.build = BuildRecordsBeyondTheBufferAreCopiedWhole;
         cases.push_back(c);
     }
     {
         // Many records of a bin, near and far from each other, overlapping ranges and names
         // listed twice, more than a thousand in all: the output is every record sliced out of the
         // file, in stable start order.
-        std::string file;
-        std::string index;
-        std::vector<std::pair<int64_t, int64_t>> ranges;
-        uint32_t state = 12345;
-        const auto next = [&state](uint32_t below) {
-            state = state * 1103515245u + 12345u;
-            return (state >> 8) % below;
-        };
-        for (int i = 0; i < 1500; ++i)
-        {
-            if (next(10) == 0)
-            {
-                file += std::string(20000 + next(40000), 'N'); // a gap the copy may read across
-            }
-            const int64_t start = static_cast<int64_t>(file.size()) + 1;
-            file += ">s" + std::to_string(i) + "\n" + std::string(1 + next(4000), "ACGT"[i % 4]);
-            if (next(3) != 0)
-            {
-                file += "\n";
-            }
-            ranges.emplace_back(start, static_cast<int64_t>(file.size()));
-        }
-        // Ranges inside others, and one over the whole file.
-        ranges.emplace_back(ranges[10].first + 3, ranges[12].second);
-        ranges.emplace_back(ranges[10].first, ranges[10].first + 5);
-        ranges.emplace_back(1, static_cast<int64_t>(file.size()));
-        std::string names;
-        std::vector<std::pair<int64_t, int64_t>> picked;
-        for (size_t i = 0; i < ranges.size(); ++i)
-        {
-            index += "s" + std::to_string(i) + " " + std::to_string(ranges[i].first) + " " +
-                     std::to_string(ranges[i].second) + "\n";
-        }
-        for (size_t i = ranges.size(); i-- > 0;)
-        {
-            const uint32_t roll = next(4);
-            for (uint32_t copies = roll == 0 ? 2 : (roll == 1 ? 0 : 1); copies > 0; --copies)
-            {
-                names += "s" + std::to_string(i) + "\n";
-                picked.push_back(ranges[i]);
-            }
-        }
-        std::stable_sort(picked.begin(), picked.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::string expected;
-        for (const auto& [start, end] : picked)
-        {
-            expected +=
-                file.substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start + 1));
-            if (expected.back() != '\n')
-            {
-                expected += "\n";
-            }
-        }
         Case c;
         c.name = "ManyRecordsNearAndFar";
-        c.files = {{"many.fa", file}, {"many.fa_idx", index}, {"b1", names}};
-        c.args = {"-I", "many.fa", "b1"};
-        c.out = SingleHead("many.fa") + Found(static_cast<int>(picked.size())) + "written.\n";
-        c.expected = {{"b1_out.fa", expected}};
+        c.build = BuildManyRecordsNearAndFar;
         cases.push_back(c);
     }
     {
         // An index whose first part holds a few long lines and the rest thousands of short ones:
         // the room reserved after its first read is far too small and the name map grows.
-        std::string file;
-        std::string index;
-        for (int i = 0; i < 30; ++i)
-        {
-            index += "pad" + std::to_string(i) + " " + std::string(290000, 'x') + "\n";
-        }
-        for (int i = 0; i < 5000; ++i)
-        {
-            const std::string name = std::string("read").append(std::to_string(i));
-            const std::string record = ">" + name + "\nACGT\n";
-            index += name + " " + std::to_string(file.size() + 1) + " " +
-                     std::to_string(file.size() + record.size()) + "\n";
-            file += record;
-        }
-        std::string names; // the last record first
-        for (int i = 4999; i >= 0; --i)
-        {
-            names.append("read").append(std::to_string(i)).append("\n");
-        }
         Case c;
         c.name = "NameMapGrowsPastItsEstimate";
-        c.files = {{"grow.fa", file}, {"grow.fa_idx", index}, {"b1", names}};
-        c.args = {"-I", "grow.fa", "b1"};
-        c.out = SingleHead("grow.fa") + Found(5000) + "written.\n";
-        c.expected = {{"b1_out.fa", file}};
+        c.build = BuildNameMapGrowsPastItsEstimate;
         cases.push_back(c);
     }
     {
@@ -1193,25 +1233,9 @@ std::vector<Case> Cases()
     {
         // An index of many megabytes of long names, all of them looked up: every name survives
         // being read in more than one piece.
-        std::string index;
-        std::string names;
-        std::string expected[3];
-        const std::string records[3] = {kR1, kR2, kR3 + "\n"};
-        const char* const ranges[3] = {" 1 9\n", " 10 26\n", " 27 34\n"};
-        for (int i = 0; i < 1000; ++i)
-        {
-            std::string name = std::string("n").append(std::to_string(i)).append("_");
-            name.append(15000 + static_cast<size_t>(i * 7919 % 10000), 'a');
-            index.append(name).append(ranges[i % 3]);
-            names.append(name).append("\n");
-            expected[i % 3] += records[i % 3];
-        }
         Case c;
         c.name = "IndexOfManyMegabytesKeepsEveryName";
-        c.files = {kFasta, {"reads.fa_idx", index}, {"b1", names}};
-        c.args = {"-I", "reads.fa", "b1"};
-        c.out = SingleHead("reads.fa") + Found(1000) + "written.\n";
-        c.expected = {{"b1_out.fa", expected[0] + expected[1] + expected[2]}};
+        c.build = BuildIndexOfManyMegabytesKeepsEveryName;
         cases.push_back(c);
     }
     {
