@@ -408,6 +408,81 @@ TEST(ContigSplitContigRight, SecondFormBuildsSegmentsBeforeTheTrim)
               std::string::npos);
 }
 
+TEST(ContigSplitContigRight, SecondFormMatchesTheStepByStepFormOnRandomContigs)
+{
+    std::mt19937 rng(4127);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 40; ++round)
+    {
+        SCOPED_TRACE("seed 4127 round " + std::to_string(round));
+        const int length = pick(30, 120);
+        Contig c = editfixtures::RandomContig(rng, length, pick(5, 50));
+        c.mAlignStart.resize(c.mReads.mSeqs.size(), 1);
+        const int reads = static_cast<int>(c.mReads.mSeqs.size());
+        std::vector<std::string> drop;
+        std::vector<std::string> move;
+        for (int j = pick(0, reads); j > 0; --j)
+        {
+            (pick(0, 1) ? drop : move).push_back(Numbered("r", pick(0, reads + 3)));
+        }
+        const int x = pick(-3, length + 3);
+        Contig expected = c;
+        Contig expectedDest;
+        std::string expectedOut;
+        {
+            Capture capture;
+            expectedDest.mName = expected.mName + "A";
+            for (const std::string& name : move)
+            {
+                expected.CopyRead(expectedDest, name);
+            }
+            int least = 99999999;
+            int greatest = 0;
+            for (int start : expectedDest.mAlignStart)
+            {
+                least = std::min(least, start);
+                greatest = std::max(greatest, start);
+            }
+            expectedDest.mShiftMinStart = least;
+            expectedDest.mShiftMaxStart = greatest;
+            int m = 0;
+            for (size_t i = 0; i < expectedDest.mReads.mSeqs.size(); ++i)
+            {
+                expectedDest.mAlignStart[i] -= least;
+                m = std::max(m, static_cast<int>(expectedDest.mReads.mSeqs[i].mBases.size()) +
+                                    expectedDest.mAlignStart[i] - 2);
+            }
+            expectedDest.mBases.resize(static_cast<size_t>(m) + 1);
+            expectedDest.mQuality.mValues.resize(static_cast<size_t>(m) + 1);
+            std::cout << "newRight=" << m << "\n";
+            expectedDest.ComputeConsensus(0, m);
+            expectedDest.mNumPaddedBases = static_cast<int>(expectedDest.mBases.size());
+            expectedDest.mNumReads = static_cast<int>(expectedDest.mReads.mSeqs.size());
+            expectedDest.ComputeSyntheticBS();
+            for (const std::string& name : move)
+            {
+                expected.RemoveRead(name);
+            }
+            for (const std::string& name : drop)
+            {
+                expected.RemoveRead(name);
+            }
+            expected.mNumPaddedBases = static_cast<int>(expected.mBases.size());
+            expected.mNumReads = static_cast<int>(expected.mReads.mSeqs.size());
+            expected.ComputeConsensus(x, static_cast<int>(expected.mBases.size()) - 1);
+            expected.ComputeSyntheticBS();
+            expected.TrimPadTail();
+            expectedOut = capture.Out() + "|" + capture.Err();
+        }
+        Contig dest;
+        Capture capture;
+        c.SplitContigRight(drop, move, x, 0, dest);
+        EXPECT_EQ(capture.Out() + "|" + capture.Err(), expectedOut);
+        ExpectSameContig(c, expected);
+        ExpectSameContig(dest, expectedDest);
+    }
+}
+
 // Twenty-three reads of ten 'A's every five columns over 120 columns: read i covers 5i..5i+9.
 Contig Tiled()
 {
