@@ -114,7 +114,16 @@ TEST(AceFileCoverage, OnePassFormsEqualThePerPositionDefinitions)
     {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 rng(seed);
-        const Contig contig = RandomContig(rng, seed % 2 == 0);
+        Contig contig = RandomContig(rng, seed % 2 == 0);
+        // Consensus clips for the trimmed matching count: none, inside the consensus, reaching
+        // past either end, inverted.
+        if (rng() % 4 != 0)
+        {
+            const int span = static_cast<int>(contig.mBases.size()) + 6;
+            contig.mClipStart = static_cast<int>(rng() % static_cast<unsigned>(span)) - 3;
+            contig.mClipEnd =
+                contig.mClipStart + static_cast<int>(rng() % static_cast<unsigned>(span)) - 3;
+        }
         const Literal lit{contig};
         const int length = lit.Length();
 
