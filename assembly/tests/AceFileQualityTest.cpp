@@ -116,6 +116,25 @@ TEST(AceFileQuality, AttachmentFollowsPadsAndPlacement)
     EXPECT_EQ(ReadValues(ace, 0, 3), Ints({7, 8}));
 }
 
+// A read placed in three contigs: the read-name index lists the first placement, then the
+// latest back to the second, and each placement reports its own missing values in that order.
+TEST(AceFileQuality, AttachmentFollowsTheIndexOrder)
+{
+    std::vector<Contig> contigs;
+    for (const char* bases : {"ACG", "ACGT", "ACGTA"})
+    {
+        contigs.push_back(MakeContig("c", "ACGTACGT"));
+        AddRead(contigs.back(), "r", bases, 1);
+    }
+    AceFile ace = Assembly(contigs);
+    EXPECT_EQ(Attach(ace, ">r\n1 2\n"), "r Hey tempsize=2 idx=2\t readsize=3\n"
+                                        "r Hey tempsize=2 idx=2\t readsize=5\n"
+                                        "r Hey tempsize=2 idx=2\t readsize=5\n"
+                                        "r Hey tempsize=2 idx=2\t readsize=5\n"
+                                        "r Hey tempsize=2 idx=2\t readsize=4\n"
+                                        "r Hey tempsize=2 idx=2\t readsize=4\n");
+}
+
 TEST(AceFileQuality, CollectionAttachmentLeavesTheRecordsAlone)
 {
     Contig contig = MakeContig("c0", "ACGT");
