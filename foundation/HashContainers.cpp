@@ -1,6 +1,8 @@
 // The bucket-count list of the hash containers.
 #include "foundation/HashContainers.h"
 
+#include <sys/mman.h>
+
 namespace {
 
 // Every bucket count a table can have, in increasing order.
@@ -24,6 +26,20 @@ uint32_t BucketCountFor(size_t n) noexcept
         }
     }
     return gBucketCounts[sizeof(gBucketCounts) / sizeof(gBucketCounts[0]) - 1];
+}
+
+void AdviseHugePages(void* block, size_t bytes) noexcept
+{
+    // Below a few huge pages the advice buys nothing: small blocks share pages with others.
+    constexpr size_t kWorthIt = size_t{4} << 20;
+    constexpr uintptr_t kPage = 4096;
+    if (bytes < kWorthIt)
+    {
+        return;
+    }
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kPage - 1);
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
 } // namespace hashdetail

@@ -82,6 +82,11 @@ namespace hashdetail {
 // the list when none is.
 uint32_t BucketCountFor(size_t n) noexcept;
 
+// Asks the kernel to back the whole pages of a large fresh block with transparent huge pages,
+// so that its first touches fault 2 MB at a time instead of 4 KB (a fault costs about as much as
+// clearing the page it brings). Advice only: nothing else about the block changes.
+void AdviseHugePages(void* block, size_t bytes) noexcept;
+
 // hash mod divisor without a division: magic is ceil(2^64 / divisor), and the high half of
 // (magic * hash mod 2^64) * divisor is the exact remainder for every 32-bit hash and divisor.
 inline uint64_t RemainderMagic(uint32_t divisor) noexcept
@@ -639,8 +644,10 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     static constexpr uint32_t kFirstChunkNodes = 8;
     // Entries that own heap memory (string keys and values) come in small chunks, so that the
     // allocator puts each chunk's strings right after it: a lookup then finds an entry and its
-    // key's bytes close together. Plain entries come in large chunks.
-    static constexpr uint32_t kMaxChunkNodes = std::is_trivially_destructible_v<Value> ? 4096 : 16;
+    // key's bytes close together. Plain entries come in chunks that keep doubling up to about
+    // 8 MB, which huge pages can back.
+    static constexpr uint32_t kMaxChunkNodes =
+        std::is_trivially_destructible_v<Value> ? uint32_t((size_t{8} << 20) / sizeof(Node)) : 16;
     static_assert(alignof(Node) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
 
     template <class K> uint32_t HashOf(const K& key) const
@@ -823,6 +830,7 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
         {
             throw std::bad_alloc();
         }
+        hashdetail::AdviseHugePages(p, n * sizeof(Node*));
         return static_cast<Node**>(p);
     }
 
@@ -1194,12 +1202,14 @@ template <class Value, class Key, class KeyOf, class Hash, class Eq, bool Multi>
     void AddChunk(size_t nodes)
     {
         char* mem = static_cast<char*>(::operator new(kChunkHeader + nodes * sizeof(Node)));
+        hashdetail::AdviseHugePages(mem, kChunkHeader + nodes * sizeof(Node));
         mChunks = ::new (mem) Chunk{mChunks};
         mPoolPos = mem + kChunkHeader;
         mPoolEnd = mPoolPos + nodes * sizeof(Node);
         if (mNextChunkNodes < kMaxChunkNodes)
         {
-            mNextChunkNodes *= 2;
+            mNextChunkNodes =
+                mNextChunkNodes * 2 < kMaxChunkNodes ? mNextChunkNodes * 2 : kMaxChunkNodes;
         }
     }
     void ReleasePool() noexcept
