@@ -4,9 +4,14 @@
 #include "foundation/CLibraryAdditions.h"
 #include "foundation/ParseUtils.h"
 
+#include <string.h>
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 
@@ -61,6 +66,42 @@ void Encode(Edge& edge, int32_t id, int32_t overlapLength, int32_t score, int32_
                   (static_cast<uint32_t>(difference) << 24);
 }
 
+// GetNextInteger over a line held as a view: the next digit run at or after start, negated when
+// the character before it is '-', saturating at 2147483647; next is the position just past the
+// run, or the length plus one when the run ends the line, and -1 (value 0) when there is none.
+inline int32_t NextInteger(std::string_view text, int start, int& next)
+{
+    const char* p = text.data();
+    const int length = static_cast<int>(text.size());
+    if (start < 0)
+    {
+        next = -1;
+        return 0;
+    }
+    int i = start;
+    while (i < length && static_cast<unsigned char>(p[i] - '0') >= 10)
+    {
+        ++i;
+    }
+    if (i >= length)
+    {
+        next = -1;
+        return 0;
+    }
+    const int first = i;
+    // Past 2147483647 the value sticks at 2147483648, which reads as the saturated maximum.
+    constexpr uint64_t kAbove = uint64_t{INT32_MAX} + 1;
+    uint64_t value = 0;
+    do
+    {
+        value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(p[i] - '0'), kAbove);
+        ++i;
+    } while (i < length && static_cast<unsigned char>(p[i] - '0') < 10);
+    next = i < length ? i : length + 1;
+    const int32_t magnitude = static_cast<int32_t>(std::min<uint64_t>(value, INT32_MAX));
+    return first > 0 && p[first - 1] == '-' ? -magnitude : magnitude;
+}
+
 // The position just past a digit run whose cursor result is next: the cursor gives the length
 // plus one when the run ends the line.
 int PastDigits(int next, int length)
@@ -71,11 +112,11 @@ int PastDigits(int next, int length)
 // Scans a group's five numbers (a trace id, then length, score and two hangs) from next. False
 // when one is missing: the line is done and the group gives no edge. Otherwise end receives the
 // position just past the fifth number's digits.
-bool ScanGroup(const std::string& text, int& next, int32_t (&values)[5], int& end)
+bool ScanGroup(std::string_view text, int& next, int32_t (&values)[5], int& end)
 {
     for (int32_t& value : values)
     {
-        value = GetNextInteger(text, next, next);
+        value = NextInteger(text, next, next);
         if (next == -1)
         {
             return false;
@@ -87,9 +128,176 @@ bool ScanGroup(const std::string& text, int& next, int32_t (&values)[5], int& en
 
 // The orientation letter stands exactly one character after the group's last digits: "f" gives
 // 1; anything else, and a line that ends before it, 0.
-int32_t OrientationAfter(const std::string& text, int end)
+int32_t OrientationAfter(std::string_view text, int end)
 {
-    return end + 1 < static_cast<int>(text.size()) && text[end + 1] == 'f' ? 1 : 0;
+    return end + 1 < static_cast<int>(text.size()) && text[static_cast<size_t>(end) + 1] == 'f' ? 1
+                                                                                                : 0;
+}
+
+// The first token of a line as GetNextWSDelimitedString takes it from the start: false when
+// there is none or when it ends the line; otherwise next is the position after the one
+// whitespace character that ends it.
+bool FirstToken(std::string_view text, std::string_view& token, int& next)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+    size_t i = 0;
+    while (i < text.size() && isSpace(text[i]))
+    {
+        ++i;
+    }
+    size_t j = i;
+    while (j < text.size() && !isSpace(text[j]))
+    {
+        ++j;
+    }
+    if (i == text.size() || j == text.size())
+    {
+        return false;
+    }
+    token = text.substr(i, j - i);
+    next = static_cast<int>(j) + 1;
+    return true;
+}
+
+// Asks for transparent huge pages over the whole pages of [p, p + bytes): first touches of a
+// large array then fault 2 MB at a time instead of 4 KB. Only advice: nothing else changes.
+void AdviseHugePages(const void* p, size_t bytes)
+{
+    constexpr uintptr_t kPage = 4096;
+    constexpr size_t kWorthIt = size_t{4} << 20;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kPage - 1);
+    if (bytes >= kWorthIt && last > first)
+    {
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+}
+
+// Room in edges for what the rest of the input will add, estimated from what its first part
+// added, asked for once, so that the vector neither copies itself over and over nor touches
+// twice the memory it keeps.
+void ReserveForRest(std::vector<Edge>& edges, size_t addedEdges, size_t readBytes, size_t restBytes)
+{
+    if (addedEdges == 0 || readBytes == 0)
+    {
+        return;
+    }
+    const double perByte = static_cast<double>(addedEdges) / static_cast<double>(readBytes);
+    const size_t want = edges.size() + static_cast<size_t>(perByte * 1.05 * restBytes) + 1024;
+    if (want > edges.capacity() && want < edges.max_size())
+    {
+        edges.reserve(want);
+        AdviseHugePages(edges.data(), edges.capacity() * sizeof(Edge));
+    }
+}
+
+// The lines of a stream, delivered as the shared line loop delivers them (every line without
+// its newline and cut at a NUL, the last line or the empty remainder after a final newline,
+// the stream's state and readbuf as that loop leaves them), but read in large blocks: a seekable
+// stream that is good at the start is read with large reads and its lines are found in the
+// block; a line too long for readbuf is handed, with everything after it, to the shared loop,
+// after the stream is set back to the line's start. Any other stream goes through the shared
+// loop. process(std::string_view) is called per line; progress(bytes read, bytes left) once
+// after the first block.
+template <class Process, class Progress>
+void ForEachOverlapLine(std::istream& in, Process&& process, Progress&& progress)
+{
+    const auto shared = [&] {
+        std::string line;
+        ForEachLine(in, line, [&](std::string& text) { process(std::string_view(text)); });
+    };
+    if (!in.good())
+    {
+        shared();
+        return;
+    }
+    const std::istream::pos_type start = in.tellg();
+    if (start == std::istream::pos_type(-1))
+    {
+        shared();
+        return;
+    }
+    size_t restBytes = 0;
+    if (in.seekg(0, std::ios::end))
+    {
+        restBytes = static_cast<size_t>(std::max<std::streamoff>(in.tellg() - start, 0));
+    }
+    in.clear();
+    if (!in.seekg(start))
+    {
+        in.clear();
+        shared();
+        return;
+    }
+    constexpr size_t kBlock = size_t{1} << 20;
+    constexpr size_t kMaxLine = kReadBufSize - 1;
+    const size_t capacity = kBlock + kMaxLine + 1;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    char* const base = buffer.get();
+    std::streamoff baseOffset = 0; // of base[0] from start
+    size_t head = 0;
+    size_t tail = 0;
+    bool atEnd = false;
+    bool reported = false;
+    std::ios::iostate endState = std::ios::eofbit;
+    const auto deliver = [&](size_t from, size_t to) {
+        const char* p = base + from;
+        const char* nul = static_cast<const char*>(memchr(p, '\0', to - from));
+        process(std::string_view(p, nul ? static_cast<size_t>(nul - p) : to - from));
+    };
+    for (;;)
+    {
+        const char* newline = static_cast<const char*>(memchr(base + head, '\n', tail - head));
+        const size_t lineEnd = newline ? static_cast<size_t>(newline - base) : tail;
+        if (lineEnd - head > kMaxLine)
+        {
+            // Longer than readbuf: the shared loop reads it (and stops after it) from its start.
+            in.clear();
+            in.seekg(start + baseOffset + static_cast<std::streamoff>(head));
+            shared();
+            return;
+        }
+        if (newline)
+        {
+            deliver(head, lineEnd);
+            head = lineEnd + 1;
+            continue;
+        }
+        if (atEnd)
+        {
+            // The last read of the shared loop: what is left, without a newline, or nothing.
+            deliver(head, tail);
+            memcpy(readbuf, base + head, tail - head);
+            readbuf[tail - head] = '\0';
+            if (tail == head)
+            {
+                endState |= std::ios::failbit;
+            }
+            in.clear();
+            in.setstate(endState);
+            return;
+        }
+        if (!reported && baseOffset + static_cast<std::streamoff>(tail) > 0)
+        {
+            progress(static_cast<size_t>(baseOffset) + head,
+                     restBytes - std::min(restBytes, static_cast<size_t>(baseOffset) + head));
+            reported = true;
+        }
+        memmove(base, base + head, tail - head);
+        baseOffset += static_cast<std::streamoff>(head);
+        tail -= head;
+        head = 0;
+        in.read(base + tail, static_cast<std::streamsize>(capacity - tail));
+        tail += static_cast<size_t>(in.gcount());
+        if (!in.good())
+        {
+            atEnd = true;
+            if (in.bad())
+            {
+                endState |= std::ios::badbit;
+            }
+        }
+    }
 }
 
 // The value of a key that is present, read with the index operator as every read of a present key
@@ -341,32 +549,37 @@ bool TIOverlapGraph::GetEdgeTI(const Edge* edge, int32_t& traceId) const
 
 void TIOverlapGraph::Read(std::istream& in)
 {
-    std::string line;
     std::vector<Edge> lineEdges;
-    ForEachLine(in, line, [&](std::string& text) {
-        const int length = static_cast<int>(text.size());
-        int next = 0;
-        const int32_t source = GetNextInteger(text, 0, next);
-        if (next == -1)
-        {
-            return;
-        }
-        lineEdges.clear();
-        int32_t values[5];
-        int end = 0;
-        while (next != -1 && ScanGroup(text, next, values, end))
-        {
-            lineEdges.emplace_back();
-            lineEdges.back().SetValues(values[0], values[1], values[2], values[3], values[4],
-                                       OrientationAfter(text, end));
-            // The next group starts after the character that follows the letter.
-            next = end + 3 < length ? end + 3 : -1;
-        }
-        if (!lineEdges.empty())
-        {
-            AddEdges(source, lineEdges);
-        }
-    });
+    const size_t before = mEdges.size();
+    ForEachOverlapLine(
+        in,
+        [&](std::string_view text) {
+            const int length = static_cast<int>(text.size());
+            int next = 0;
+            const int32_t source = NextInteger(text, 0, next);
+            if (next == -1)
+            {
+                return;
+            }
+            lineEdges.clear();
+            int32_t values[5];
+            int end = 0;
+            while (next != -1 && ScanGroup(text, next, values, end))
+            {
+                lineEdges.emplace_back();
+                lineEdges.back().SetValues(values[0], values[1], values[2], values[3], values[4],
+                                           OrientationAfter(text, end));
+                // The next group starts after the character that follows the letter.
+                next = end + 3 < length ? end + 3 : -1;
+            }
+            if (!lineEdges.empty())
+            {
+                AddEdges(source, lineEdges);
+            }
+        },
+        [&](size_t readBytes, size_t restBytes) {
+            ReserveForRest(mEdges, mEdges.size() - before, readBytes, restBytes);
+        });
 }
 
 void MixedOverlapGraph::AddForward(const std::string& name, std::vector<Edge>& edges,
@@ -586,40 +799,47 @@ void MixedOverlapGraph::GetNames(std::vector<std::string>& names) const
 
 void MixedOverlapGraph::ReadName2TIPlusInverse(std::istream& in)
 {
-    std::string line;
     std::vector<Edge> lineEdges;
-    ForEachLine(in, line, [&](std::string& text) {
-        const int length = static_cast<int>(text.size());
-        int next = 0;
-        const std::string name = GetNextWSDelimitedString(text, 0, next);
-        if (next == -1)
-        {
-            return; // no token, or one that ends the line
-        }
-        lineEdges.clear();
-        int32_t values[5];
-        int end = 0;
-        while (next != -1 && ScanGroup(text, next, values, end))
-        {
-            const bool forward = OrientationAfter(text, end) == 1;
-            // Both hangs change sign; any letter but "f" also exchanges them.
-            const int32_t hang1 = -values[3];
-            const int32_t hang2 = -values[4];
-            lineEdges.emplace_back();
-            lineEdges.back().SetValues(values[0], values[1], values[2], forward ? hang1 : hang2,
-                                       forward ? hang2 : hang1, forward ? 1 : 0);
-            // The further number is sought from just past hang 2; the two characters after it
-            // are passed over.
-            GetNextInteger(text, end, next);
-            if (next != -1)
+    std::string name;
+    const size_t before = mEdges.size();
+    ForEachOverlapLine(
+        in,
+        [&](std::string_view text) {
+            const int length = static_cast<int>(text.size());
+            std::string_view token;
+            int next = 0;
+            if (!FirstToken(text, token, next))
             {
-                const int furtherEnd = PastDigits(next, length);
-                next = furtherEnd + 2 < length ? furtherEnd + 2 : -1;
+                return; // no token, or one that ends the line
             }
-        }
-        if (!lineEdges.empty())
-        {
-            AddEdgesAndInverse(name, lineEdges);
-        }
-    });
+            lineEdges.clear();
+            int32_t values[5];
+            int end = 0;
+            while (next != -1 && ScanGroup(text, next, values, end))
+            {
+                const bool forward = OrientationAfter(text, end) == 1;
+                // Both hangs change sign; any letter but "f" also exchanges them.
+                const int32_t hang1 = -values[3];
+                const int32_t hang2 = -values[4];
+                lineEdges.emplace_back();
+                lineEdges.back().SetValues(values[0], values[1], values[2], forward ? hang1 : hang2,
+                                           forward ? hang2 : hang1, forward ? 1 : 0);
+                // The further number is sought from just past hang 2; the two characters after
+                // it are passed over.
+                NextInteger(text, end, next);
+                if (next != -1)
+                {
+                    const int furtherEnd = PastDigits(next, length);
+                    next = furtherEnd + 2 < length ? furtherEnd + 2 : -1;
+                }
+            }
+            if (!lineEdges.empty())
+            {
+                name.assign(token);
+                AddEdgesAndInverse(name, lineEdges);
+            }
+        },
+        [&](size_t readBytes, size_t restBytes) {
+            ReserveForRest(mEdges, mEdges.size() - before, readBytes, restBytes);
+        });
 }

@@ -325,8 +325,9 @@ void CompareOnNoisyFiles(bool names, Read read, Literal literal)
     {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         NoisyText noisy(seed);
-        // Two files into one graph; now and then a line too long for the line buffer.
-        std::vector<std::string> files = {noisy.File(names, noisy.In(0, 400)),
+        // Two files into one graph; once a file of several megabytes, whose lines straddle the
+        // blocks that a reader may read; now and then a line too long for the line buffer.
+        std::vector<std::string> files = {noisy.File(names, seed == 7 ? 80000 : noisy.In(0, 400)),
                                           noisy.File(names, noisy.In(0, 40))};
         if (seed % 10 == 0)
         {
