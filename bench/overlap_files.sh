@@ -5,7 +5,10 @@
 # OVERLAP_BENCH_REPS rounds (default 3). Also shown: the shared line reader alone ("lines", the
 # floor under both readers), and both readers again with glibc's malloc asking for transparent
 # huge pages (GLIBC_TUNABLES=glibc.malloc.hugetlb=1), which shows what first touches of fresh
-# memory cost on this machine. Peak memory comes from /usr/bin/time; bytes per edge = peak / edges.
+# memory cost on this machine, and the floor that memory puts under them: as many megabytes of
+# fresh memory as each reader keeps, backed by huge pages, touched once ("touch its memory",
+# sized from the file: 0.9 times its size for the trace-id reader, 3 times for the name reader).
+# Peak memory comes from /usr/bin/time; bytes per edge = peak / edges.
 #
 #   bench/overlap_files.sh [build folder]      (OVERLAP_BENCH_MB=1000 sets each file's size)
 #
@@ -45,10 +48,12 @@ commands=(
     "lines|$ti|$reader lines $ti"
     "TIOverlapGraph::Read|$ti|$reader ti $ti"
     "TIOverlapGraph::Read, huge pages|$ti|env GLIBC_TUNABLES=glibc.malloc.hugetlb=1 $reader ti $ti"
+    "touch its memory|$ti|$reader touch $((megabytes * 9 / 10))"
     "wc -l|$names|wc -l $names"
     "lines|$names|$reader lines $names"
     "ReadName2TIPlusInverse|$names|$reader mixed $names"
     "ReadName2TIPlusInverse, huge pages|$names|env GLIBC_TUNABLES=glibc.malloc.hugetlb=1 $reader mixed $names"
+    "touch its memory|$names|$reader touch $((megabytes * 3))"
 )
 
 for ((round = 1; round <= reps; round++)); do

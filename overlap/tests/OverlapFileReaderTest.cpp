@@ -327,8 +327,12 @@ void CompareOnNoisyFiles(bool names, Read read, Literal literal)
         NoisyText noisy(seed);
         // Two files into one graph; once a file of several megabytes, whose lines straddle the
         // blocks that a reader may read; now and then a line too long for the line buffer.
-        std::vector<std::string> files = {noisy.File(names, seed == 7 ? 80000 : noisy.In(0, 400)),
+        std::vector<std::string> files = {noisy.File(names, seed == 7 ? 25000 : noisy.In(0, 400)),
                                           noisy.File(names, noisy.In(0, 40))};
+        if (seed == 7)
+        {
+            ASSERT_GT(files[0].size(), size_t{2} << 20);
+        }
         if (seed % 10 == 0)
         {
             files[0].insert(files[0].size() / 2, std::string(kReadBufSize + seed, '7') + " 1\n");
