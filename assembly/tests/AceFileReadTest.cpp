@@ -1,11 +1,14 @@
 // Tests of the ACE reader: sections, keyword rules, messages and the read-name indexes.
 #include "assembly/AceFile.h"
 #include "assembly/tests/AceFileReadFixtures.h"
+#include "foundation/CLibraryAdditions.h"
+#include "foundation/ParseUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -660,6 +663,519 @@ TEST(AceFileRead, RandomContigsReadBackWhole)
             got.PrintTemplateInfo(actual);
             EXPECT_EQ(actual.str(), expected.str());
         }
+    }
+}
+
+// The reader written step by step from the format's description (with the rules for files
+// without BS or DS lines and for surplus DS lines), to compare with on noisy files.
+class LiteralAceReader
+{
+  public:
+    LiteralAceReader(std::istream& in, AceFile& ace) : mIn(in), mAce(ace) {}
+
+    // Reads the stream into the assembly; returns the messages.
+    std::string Read()
+    {
+        mAce.mIsConsistent = true;
+        std::string line;
+        Next(line);
+        int next = 0;
+        mAce.mNumContigs = GetNextInteger(line, 0, next);
+        mAce.mNumReads = GetNextInteger(line, next, next);
+        mAce.mContigs.resize(static_cast<size_t>(std::max(0, mAce.mNumContigs)));
+        int c = 0;
+        line.clear();
+        do
+        {
+            if (!Search("CO", line))
+            {
+                continue;
+            }
+            line = ParseCO(line, c);
+            if (Search("BQ", line))
+            {
+                line = ParseBQ(line, c);
+                if (Search("AF", line))
+                {
+                    line = ParseAF(line, c);
+                    const int segments = SearchBS(line);
+                    if (segments == kFound)
+                    {
+                        line = ParseBS(line, c);
+                    }
+                    if (segments != kFailed && Search("RD", line))
+                    {
+                        line = ParseRD(line, c);
+                    }
+                }
+            }
+            ++c;
+        } while (!Ended());
+        int seen = 0;
+        for (const Contig& k : mAce.mContigs)
+        {
+            seen += k.mBases.empty() ? 0 : 1;
+            if (static_cast<int>(k.mReads.mSeqs.size()) != k.mNumReads)
+            {
+                mErr << "INCONSISTENT CONTIG READS: " << k.mName
+                     << " Reads seen=" << k.mReads.mSeqs.size()
+                     << "  reads reported=" << k.mNumReads << "\n";
+                mAce.mIsConsistent = false;
+            }
+        }
+        if (seen != mAce.mNumContigs)
+        {
+            mErr << "INCONSISTENT ACE FILE: Contigs seen = " << seen
+                 << " contigs reported=" << mAce.mNumContigs << "\n";
+            mAce.mIsConsistent = false;
+        }
+        return mErr.str();
+    }
+
+  private:
+    static constexpr int kFound = 0, kNoSegments = 1, kFailed = 2;
+
+    void Next(std::string& line) { GetLine(mIn, line); }
+    bool Ended() const { return mIn.eof() || mIn.fail(); }
+    static bool Mentions(const std::string& line, const std::string& k)
+    {
+        return line.find(k) != std::string::npos;
+    }
+    static bool Carries(const std::string& line, const std::string& k)
+    {
+        const size_t at = line.find(k);
+        if (at == std::string::npos)
+        {
+            return false;
+        }
+        const size_t after = at + k.size();
+        return after == line.size() || line[after] == ' ' || line[after] == '\t' ||
+               line[after] == '\n';
+    }
+    static bool Blank(const std::string& line)
+    {
+        return line.find_first_not_of(" \t\n") == std::string::npos;
+    }
+    void Stray(const std::string& k, const std::string& line)
+    {
+        mErr << "Find Token How did we get here? \nfeature=" << k
+             << "idx=" << static_cast<int>(line.find(k)) << " linesize=" << line.size()
+             << " templine=" << line << "\n";
+    }
+    bool Search(const std::string& k, std::string& line)
+    {
+        if (Mentions(line, k))
+        {
+            return true;
+        }
+        for (;;)
+        {
+            Next(line);
+            if (Mentions(line, k))
+            {
+                break;
+            }
+            if (Ended())
+            {
+                return false;
+            }
+        }
+        if (Carries(line, k))
+        {
+            return true;
+        }
+        Stray(k, line);
+        return false;
+    }
+    // The search for BS, which a read line met before any BS line ends.
+    int SearchBS(std::string& line)
+    {
+        const auto readLine = [](const std::string& l) {
+            return Carries(l, "RD") && !Carries(l, "BS");
+        };
+        if (readLine(line))
+        {
+            return kNoSegments;
+        }
+        if (Mentions(line, "BS"))
+        {
+            return kFound;
+        }
+        for (;;)
+        {
+            Next(line);
+            if (readLine(line))
+            {
+                return kNoSegments;
+            }
+            if (Mentions(line, "BS"))
+            {
+                break;
+            }
+            if (Ended())
+            {
+                return kFailed;
+            }
+        }
+        if (Carries(line, "BS"))
+        {
+            return kFound;
+        }
+        Stray("BS", line);
+        return kFailed;
+    }
+    std::string ParseCO(std::string& line, int c)
+    {
+        Contig& k = mAce.mContigs.at(static_cast<size_t>(c));
+        k.mBases.clear();
+        k.mReads.mSeqs.clear();
+        k.mAlignStart.clear();
+        k.mAlignDir.clear();
+        int next = 0;
+        k.mName = GetNextWSDelimitedString(line, 2, next);
+        k.mNumPaddedBases = GetNextInteger(line, next, next);
+        k.mNumReads = GetNextInteger(line, next, next);
+        k.mNumBaseSeqs = GetNextInteger(line, next, next);
+        for (;;)
+        {
+            Next(line);
+            if (Carries(line, "BQ") || Blank(line))
+            {
+                break;
+            }
+            k.ConcatenateString(line);
+            if (Ended())
+            {
+                break;
+            }
+        }
+        if (k.mNumPaddedBases != static_cast<int>(k.mBases.size()))
+        {
+            mErr << "WARNING: PaddedBases = " << k.mNumPaddedBases
+                 << " C.mConsensus.size=" << k.mBases.size() << "\n";
+        }
+        return line;
+    }
+    std::string ParseBQ(std::string& line, int c)
+    {
+        Contig& k = mAce.mContigs[static_cast<size_t>(c)];
+        k.mQuality.mValues.clear();
+        size_t p = 0;
+        for (;;)
+        {
+            Next(line);
+            if (Carries(line, "AF") || Blank(line))
+            {
+                break;
+            }
+            std::vector<int> values;
+            GetIntsFromLine(line, values);
+            for (int v : values)
+            {
+                while (p < k.mBases.size() && k.mBases[p] == '*')
+                {
+                    k.mQuality.mValues.push_back(0);
+                    ++p;
+                }
+                k.mQuality.mValues.push_back(v);
+                ++p;
+            }
+            if (Ended())
+            {
+                break;
+            }
+        }
+        return line;
+    }
+    std::string ParseAF(std::string& line, int c)
+    {
+        Contig& k = mAce.mContigs[static_cast<size_t>(c)];
+        for (size_t i = 0;; ++i)
+        {
+            k.mReads.mSeqs.resize(i + 1);
+            k.mAlignStart.resize(i + 1, 0);
+            k.mAlignDir.resize(i + 1, '\0');
+            int next = 0;
+            GetNextWSDelimitedString(line, 2, next);
+            const std::string letter = GetNextWSDelimitedString(line, next, next);
+            k.mAlignDir[i] = letter.empty() ? '\0' : letter[0];
+            k.mAlignStart[i] = GetNextInteger(line, next, next);
+            if (Ended())
+            {
+                break;
+            }
+            Next(line);
+            if (!Carries(line, "AF"))
+            {
+                break;
+            }
+        }
+        return line;
+    }
+    std::string ParseBS(std::string& line, int c)
+    {
+        Contig& k = mAce.mContigs[static_cast<size_t>(c)];
+        for (size_t i = 0;; ++i)
+        {
+            k.mBaseSegments.resize(i + 1);
+            int next = 0;
+            k.mBaseSegments[i].mStart = GetNextInteger(line, 2, next);
+            k.mBaseSegments[i].mEnd = GetNextInteger(line, next, next);
+            k.mBaseSegments[i].mReadName = GetNextWSDelimitedString(line, next, next);
+            if (Ended())
+            {
+                break;
+            }
+            Next(line);
+            if (!Carries(line, "BS"))
+            {
+                break;
+            }
+        }
+        return line;
+    }
+    std::string ParseRD(std::string& line, int c)
+    {
+        Contig& k = mAce.mContigs[static_cast<size_t>(c)];
+        std::vector<Sequence>& reads = k.mReads.mSeqs;
+        size_t i = 0;
+        bool unclosed = false; // slot i holds a read whose DS line has not come
+        for (;;)
+        {
+            if (Carries(line, "RD"))
+            {
+                if (unclosed)
+                {
+                    ++i;
+                }
+                unclosed = true;
+                reads.resize(i + 1);
+                int next = 0;
+                reads[i].mName = GetNextWSDelimitedString(line, 2, next);
+                for (;;)
+                {
+                    Next(line);
+                    if (Blank(line))
+                    {
+                        break;
+                    }
+                    reads[i].ConcatenateString(line);
+                    if (Ended())
+                    {
+                        break;
+                    }
+                }
+            }
+            else if (Carries(line, "DS"))
+            {
+                if (i < reads.size())
+                {
+                    const size_t space = line.find(' ');
+                    reads[i].mDescription =
+                        space == std::string::npos ? line : line.substr(space + 1);
+                    k.RecordTemplateInfo(static_cast<int>(i));
+                    ++i;
+                    unclosed = false;
+                }
+            }
+            else if (Carries(line, "QA"))
+            {
+                k.mQALines.push_back(line);
+            }
+            else if (Carries(line, "CO"))
+            {
+                return line;
+            }
+            if (Ended())
+            {
+                break;
+            }
+            Next(line);
+        }
+        return line;
+    }
+
+    std::istream& mIn;
+    AceFile& mAce;
+    std::ostringstream mErr;
+};
+
+// Everything the reader fills, as text, maps in their own order.
+std::string Dump(AceFile& ace)
+{
+    std::ostringstream out;
+    out << ace.mIsConsistent << ' ' << ace.mNumContigs << ' ' << ace.mNumReads << '\n';
+    for (Contig& c : ace.mContigs)
+    {
+        out << "CO[" << c.mName << "] " << c.mNumPaddedBases << ' ' << c.mNumReads << ' '
+            << c.mNumBaseSeqs << " [" << BasesOf(c) << "]\nBQ";
+        for (int v : c.mQuality.mValues)
+        {
+            out << ' ' << v;
+        }
+        out << "\nAF";
+        for (size_t i = 0; i < c.mAlignStart.size(); ++i)
+        {
+            out << ' ' << int(c.mAlignDir[i]) << ':' << c.mAlignStart[i];
+        }
+        out << "\n";
+        for (const BaseSegment& b : c.mBaseSegments)
+        {
+            out << "BS " << b.mStart << ' ' << b.mEnd << " [" << b.mReadName << "]\n";
+        }
+        for (const Sequence& r : c.mReads.mSeqs)
+        {
+            out << "RD[" << r.mName << "] [" << BasesOf(r) << "] [" << r.mDescription << "]\n";
+        }
+        for (const std::string& qa : c.mQALines)
+        {
+            out << "QA[" << qa << "]\n";
+        }
+        for (const auto& e : c.mTemplateReadMap)
+        {
+            out << "T " << e.first << ' ' << e.second << '\n';
+        }
+        for (const auto& e : c.mReadTemplateMap)
+        {
+            out << "N " << e.first << ' ' << e.second << '\n';
+        }
+        for (const auto& e : c.mReadDirectionMap)
+        {
+            out << "D " << e.first << ' ' << e.second << '\n';
+        }
+    }
+    return out.str();
+}
+
+TEST(AceFileRead, NoisyFilesReadAsTheStepsSay)
+{
+    // Lines that carry or mention keywords in unusual ways, dropped into well-formed files.
+    const char* const noise[] = {
+        "",
+        "  BQ",
+        "BQ\r",
+        "xBQy",
+        "AFx 1",
+        "BS",
+        "\t",
+        "\r",
+        "RD",
+        "  RD q 1 0 0",
+        "xRDy",
+        "DS",
+        "DS x",
+        "QA 1 2 3 4",
+        "xQAy",
+        "CO",
+        "xCOy",
+        "  CO cz 2 1 1 U",
+        "RT{",
+        "}",
+        "WA{",
+        "ACGT*acgt",
+        " 12 13 x 14",
+        "AF r9 C -7",
+        "BS 3 9 r2",
+        "DS TEMPLATE: tRD DIRECTION: fwd",
+        "DS TEMPLATE: t1 DIRECTION: rev",
+        "RD BSx 2 0 0",
+        "BS\r",
+        "AF\r",
+        "RD\r",
+        "DS\r",
+        "QA\r",
+    };
+    for (unsigned seed = 1; seed <= 1500; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        const auto below = [&rng](int n) { return static_cast<int>(rng() % unsigned(n)); };
+        std::vector<std::string> lines;
+        const int contigs = 1 + below(4);
+        for (int c = 0; c < contigs; ++c)
+        {
+            const int reads = below(4);
+            const bool segments = below(3) != 0;
+            lines.push_back("CO c" + std::to_string(c) + " " + std::to_string(below(12)) + " " +
+                            std::to_string(reads + below(2)) + " 1 U");
+            lines.push_back(below(2) ? "AC*GT" : "a*c");
+            lines.push_back("");
+            lines.push_back("BQ");
+            lines.push_back(" 10 20 30");
+            lines.push_back("");
+            for (int r = 0; r < reads; ++r)
+            {
+                lines.push_back("AF r" + std::to_string(r) + (below(2) ? " U " : " C ") +
+                                std::to_string(below(20) - 5));
+            }
+            for (int s = 0; segments && s < 2; ++s)
+            {
+                lines.push_back("BS " + std::to_string(s * 5 + 1) + " " +
+                                std::to_string(s * 5 + 5) + " r0");
+            }
+            lines.push_back("");
+            for (int r = 0; r < reads; ++r)
+            {
+                lines.push_back("RD r" + std::to_string(r) + " 3 0 0");
+                lines.push_back(below(2) ? "AC*" : "GGTTA");
+                lines.push_back("");
+                lines.push_back("QA 1 3 1 3");
+                if (below(5) != 0)
+                {
+                    lines.push_back("DS CHROMAT_FILE: r TEMPLATE: t" + std::to_string(below(3)) +
+                                    " DIRECTION: " + (below(2) ? "fwd" : "rev"));
+                }
+                if (below(2))
+                {
+                    lines.push_back("");
+                }
+            }
+        }
+        // Noise: lines dropped, doubled or put in.
+        std::vector<std::string> noisy;
+        for (const std::string& l : lines)
+        {
+            const int roll = below(100);
+            if (roll < 4)
+            {
+                continue;
+            }
+            if (roll < 10)
+            {
+                noisy.push_back(noise[below(static_cast<int>(std::size(noise)))]);
+            }
+            noisy.push_back(l);
+            if (roll >= 97)
+            {
+                noisy.push_back(l);
+            }
+        }
+        int coLines = 0;
+        for (const std::string& l : noisy)
+        {
+            coLines += l.find("CO") != std::string::npos ? 1 : 0;
+        }
+        std::string text = "AS " + std::to_string(coLines) + " 9\n";
+        if (below(4) == 0)
+        {
+            text += "\n";
+        }
+        for (const std::string& l : noisy)
+        {
+            text += l + "\n";
+        }
+        if (below(2))
+        {
+            text.pop_back(); // the last line without its newline
+        }
+        SCOPED_TRACE(text);
+
+        std::istringstream literalIn(text);
+        AceFile expected;
+        const std::string expectedMessages = LiteralAceReader(literalIn, expected).Read();
+        AceFile actual;
+        EXPECT_EQ(ReadAceText(actual, text), expectedMessages);
+        EXPECT_EQ(Dump(actual), Dump(expected));
     }
 }
 
