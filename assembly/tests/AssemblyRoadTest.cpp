@@ -38,10 +38,6 @@ struct PlannedContig
     std::vector<PlannedRead> reads;
 };
 
-// Contig1, 4000 columns: five mate pairs on 0..1799 and five on 2100..3999 (template coverage 0 on
-// 1802..2100), four BAC reads bridging 1700..2499 and one BAC read on 3500..3999.
-// Contig2, 1000 columns: three reads deep on 100..899, one read alone on each end.
-// Contig3, 600 columns: two reads end to end, coverage 1.
 // prefix followed by the number (appended in place: GCC 12 warns wrongly about a literal + string
 // at -O3).
 std::string Numbered(const char* prefix, int number)
@@ -51,6 +47,11 @@ std::string Numbered(const char* prefix, int number)
     return name;
 }
 
+// Contig1, 4000 columns: five mate pairs on 0..1799 and five on 2100..3899 (template coverage 0 on
+// 1802..2100), four BAC reads bridging 1700..2499 and one BAC read on 3500..3999.
+// Contig2, 1000 columns: one read alone on each end (0..99, 900..999) and seven groups of three
+// reads over 100..899 (read coverage 3 at both ends of that stretch, 6 inside it).
+// Contig3, 600 columns: two reads end to end, coverage 1.
 std::vector<PlannedContig> Plan()
 {
     PlannedContig one{"Contig1", 4000, {}};
