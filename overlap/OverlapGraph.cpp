@@ -89,14 +89,31 @@ inline int32_t NextInteger(std::string_view text, int start, int& next)
         return 0;
     }
     const int first = i;
+    uint64_t value = 0;
+    if (i + 8 <= length)
+    {
+        // Up to eight digits at once: the run's length from the first byte that is no digit, the
+        // value by three multiplications over the digits moved to the word's high end.
+        uint64_t word;
+        memcpy(&word, p + i, 8);
+        constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+        constexpr uint64_t kZeros = 0x3030303030303030ull;
+        const uint64_t notDigit =
+            ((word & kHigh) ^ kZeros) | (((word + 0x0606060606060606ull) & kHigh) ^ kZeros);
+        const int digits = notDigit ? __builtin_ctzll(notDigit) / 8 : 8;
+        uint64_t v = (word & 0x0F0F0F0F0F0F0F0Full) << (8 * (8 - digits));
+        v = (v * 2561) >> 8;
+        v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+        value = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+        i += digits;
+    }
     // Past 2147483647 the value sticks at 2147483648, which reads as the saturated maximum.
     constexpr uint64_t kAbove = uint64_t{INT32_MAX} + 1;
-    uint64_t value = 0;
-    do
+    while (i < length && static_cast<unsigned char>(p[i] - '0') < 10)
     {
         value = std::min<uint64_t>(value * 10 + static_cast<uint64_t>(p[i] - '0'), kAbove);
         ++i;
-    } while (i < length && static_cast<unsigned char>(p[i] - '0') < 10);
+    }
     next = i < length ? i : length + 1;
     const int32_t magnitude = static_cast<int32_t>(std::min<uint64_t>(value, INT32_MAX));
     return first > 0 && p[first - 1] == '-' ? -magnitude : magnitude;

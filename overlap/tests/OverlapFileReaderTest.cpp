@@ -172,7 +172,8 @@ void ExpectSame(const MixedOverlapGraph& got, const MixedOverlapGraph& want)
 
 // Seeded overlap-file text: lines of groups in roughly the right shape, with separators,
 // letters and numbers drawn from the troublesome ones (signs, leading zeros, numbers beyond 32
-// bits, carriage returns, NULs), characters replaced at random and lines cut short.
+// bits, carriage returns, NULs, bytes above 127), characters replaced at random and lines cut
+// short.
 class NoisyText
 {
   public:
@@ -190,7 +191,7 @@ class NoisyText
             {
                 if (In(0, 99) < 3)
                 {
-                    c = Pick(" \t-,0123456789fFr\rx");
+                    c = Pick(" \t-,0123456789fFr\rx:/?\xfa\xff");
                 }
             }
             if (In(0, 9) == 0)
