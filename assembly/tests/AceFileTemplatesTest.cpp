@@ -362,6 +362,41 @@ TEST(AceFileTemplates, RebuildFollowsTheReads)
     EXPECT_EQ(c.mTemplateReadMap.bucket_count(), 193u);
 }
 
+TEST(AceFileTemplates, TemplatesComeInTheOrderOfASetOfTheirNames)
+{
+    // Two reads per template: the map grows past 193 buckets while a set of the 150 names does
+    // not, so the two orders differ.
+    Contig c;
+    for (int i = 0; i < 150; ++i)
+    {
+        const std::string n = std::to_string(i);
+        AddRead(c, std::string("a").append(n), 10, 1, 'U', std::string("TEMPLATE: T").append(n));
+        AddRead(c, std::string("b").append(n), 10, 100, 'C', std::string("TEMPLATE: T").append(n));
+    }
+    c.RebuildTemplateInfo();
+    ASSERT_GT(c.mTemplateReadMap.bucket_count(), 193u);
+    StringSet set;
+    std::vector<std::string> mapOrder;
+    for (const auto& entry : c.mTemplateReadMap)
+    {
+        set.insert(entry.first);
+        if (mapOrder.empty() || mapOrder.back() != entry.first)
+        {
+            mapOrder.push_back(entry.first);
+        }
+    }
+    const std::vector<std::string> setOrder(set.begin(), set.end());
+    ASSERT_NE(mapOrder, setOrder);
+    std::vector<TemplateInfo> list;
+    c.GetTemplateInfo(list);
+    std::vector<std::string> listed;
+    for (const TemplateInfo& t : list)
+    {
+        listed.push_back(t.mName);
+    }
+    EXPECT_EQ(listed, setOrder);
+}
+
 // Many templates, so that the maps grow past their first bucket count.
 Contig ManyTemplates(int count)
 {
