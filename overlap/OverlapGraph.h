@@ -140,7 +140,9 @@ class TIOverlapGraph
     // ("f" for 1, anything else 0); the next group is sought from the third character after the
     // b-hang's digits. A b-hang that ends the line gives its edge with orientation 0 and ends the
     // line; a group that lacks a number after its target gives no edge and ends the line. Numbers
-    // are digit runs, negative after a '-'. Uses readbuf.
+    // are digit runs, negative after a '-'. A seekable stream is read in large blocks, others
+    // line by line; either way the lines, the stream's state and readbuf (the last line) end as
+    // the shared line loop leaves them, and a line too long for readbuf ends the reading.
     void Read(std::istream& in);
 
     Int2IntMultiMap mTIEdgeMap;
@@ -205,7 +207,7 @@ class MixedOverlapGraph
     // further number, unused, after which two characters are passed over. "f" gives the a-hang
     // -hang 1 and the b-hang -hang 2, any other letter -hang 2 and -hang 1. A missing further
     // number ends the line after its group's edge; a group that lacks a number after its trace id
-    // gives no edge and ends the line. Uses readbuf.
+    // gives no edge and ends the line. Reads its input as TIOverlapGraph::Read does.
     void ReadName2TIPlusInverse(std::istream& in);
 
     int32_t mNextNodeId = 1; // 0 is never a node
