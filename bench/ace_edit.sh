@@ -14,32 +14,16 @@
 # (ace-<MB>mb.ace under bench/data/, ACE_BENCH_MB, default 250), made here the same way when
 # missing.
 set -euo pipefail
+source "$(dirname "$0")/ace_common.sh"
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-build}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-reps="${ACE_BENCH_REPS:-3}"
-megabytes="${ACE_BENCH_MB:-250}"
+ace_settings "${1:-}"
 tail="${ACE_EDIT_TAIL:-200}"
 gen="$build/bench/ace_gen"
 edit="$build/bench/ace_edit"
-if [ ! -x "$gen" ] || [ ! -x "$edit" ]; then
-    echo "ace_edit.sh: build $build first (bench/ace_gen and bench/ace_edit)" >&2
-    exit 1
-fi
+ace_require "ace_edit.sh: build $build first (bench/ace_gen and bench/ace_edit)" "$gen" "$edit"
 "$root/scripts/install-deps.sh" time
 
-data="$root/bench/data"
-mkdir -p "$data"
-name="ace-${megabytes}mb"
-base="$data/$name"
-want="$megabytes 1 1"
-if [ "$(cat "$base.made" 2>/dev/null)" != "$want" ]; then
-    echo "generating $name (about $megabytes MB, its quality file and a gzip copy)..."
-    rm -f "$base".*
-    "$gen" "$base" "$megabytes" 1
-    echo "$want" >"$base.made"
-fi
+ace_make_data
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/velmor-ace-edit-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -59,13 +43,12 @@ done
 
 # value key: the median of the key's values over the runs.
 value() {
-    tr ' ' '\n' <"$work/runs" | sed -n "s/^$1=//p" | sort -g |
-        awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    tr ' ' '\n' <"$work/runs" | sed -n "s/^$1=//p" | ace_median
 }
 
 echo
 echo "$name.ace: deepest contig $(value deep_reads) reads, $(value deep_length) columns;" \
-    "median of $reps runs; peak memory of a whole run $(awk -v k="$(value peak_kb)" 'BEGIN { printf "%.0f", k / 1024 }') MB"
+    "median of $reps runs; peak memory of a whole run $(ace_mb "$(value peak_kb)" %.0f) MB"
 printf '%-58s %9s %9s\n' operation "wall s" ratio
 row() {
     printf '%-58s %9.3f %9s\n' "$1" "$2" "$3"
@@ -75,7 +58,7 @@ plain=$(value tails_plain)
 row "read the file (AceFile::Read, BuildReadHash)" "$(value read)" ""
 row "RemoveTails, $(value tails_removed) reads" "$bulk" 1.00
 row "the same, one RemoveRead per read" "$plain" \
-    "$(awk -v a="$plain" -v b="$bulk" 'BEGIN { printf "%.0f", (b > 0 ? a / b : 0) }')"
+    "$(ace_ratio "$plain" "$bulk" %.0f)"
 row "RemoveTails, $(value bigtails_removed) reads" "$(value bigtails)" ""
 row "SplitContig, 1000-column window in the middle" "$(value split)" ""
 row "MultiSplitContig, two windows, whole assembly" "$(value multisplit)" ""

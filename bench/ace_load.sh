@@ -13,32 +13,17 @@
 # of ACE_BENCH_MB megabytes (default 250), made when missing, here with a gzip copy of its
 # quality file for the compressed ReadAll.
 set -euo pipefail
+source "$(dirname "$0")/ace_common.sh"
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-build}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-reps="${ACE_BENCH_REPS:-3}"
-megabytes="${ACE_BENCH_MB:-250}"
+ace_settings "${1:-}"
 gen="$build/bench/ace_gen"
 reader="$build/bench/ace_read"
 load="$build/bench/ace_load"
-for prog in "$gen" "$reader" "$load"; do
-    if [ ! -x "$prog" ]; then
-        echo "ace_load.sh: build $build first (bench/ace_gen, bench/ace_read, bench/ace_load)" >&2
-        exit 1
-    fi
-done
+ace_require "ace_load.sh: build $build first (bench/ace_gen, bench/ace_read, bench/ace_load)" "$gen" "$reader" "$load"
 "$root/scripts/install-deps.sh" python3-biopython time gzip
 
-data="$root/bench/data"
-asm="$data/ace-${megabytes}mb"
-mkdir -p "$data"
-if [ "$(cat "$asm.made" 2>/dev/null)" != "$megabytes 1 1" ]; then
-    echo "generating $asm (about $megabytes MB, its quality file and a gzip copy)..."
-    rm -f "$asm".*
-    "$gen" "$asm" "$megabytes" 1
-    echo "$megabytes 1 1" >"$asm.made"
-fi
+ace_make_data "$root/bench/data/ace-${megabytes}mb"
+asm="$base"
 if [ ! -s "$asm.qual.gz" ] || [ "$asm.qual.gz" -ot "$asm.qual" ]; then
     echo "compressing $asm.qual..."
     gzip -6 -c "$asm.qual" >"$asm.qual.gz.part"
@@ -46,14 +31,14 @@ if [ ! -s "$asm.qual.gz" ] || [ "$asm.qual.gz" -ot "$asm.qual" ]; then
 fi
 ls -l "$asm.ace" "$asm.ace.gz" "$asm.qual" "$asm.qual.gz" | awk '{ printf "%12d  %s\n", $5, $9 }'
 
-scratch="$(mktemp -d "${TMPDIR:-/tmp}/velmor-ace-load-XXXXXX")"
-trap 'rm -rf "$scratch"' EXIT
+work="$(mktemp -d "${TMPDIR:-/tmp}/velmor-ace-load-XXXXXX")"
+trap 'rm -rf "$work"' EXIT
 # ReadAll takes a base name: one folder offers the plain files, the other the compressed ones.
-mkdir -p "$scratch/plain" "$scratch/gz"
-ln -s "$asm.ace" "$scratch/plain/x.ace"
-ln -s "$asm.qual" "$scratch/plain/x.qual"
-ln -s "$asm.ace.gz" "$scratch/gz/x.ace.gz"
-ln -s "$asm.qual.gz" "$scratch/gz/x.qual.gz"
+mkdir -p "$work/plain" "$work/gz"
+ln -s "$asm.ace" "$work/plain/x.ace"
+ln -s "$asm.qual" "$work/plain/x.qual"
+ln -s "$asm.ace.gz" "$work/gz/x.ace.gz"
+ln -s "$asm.qual.gz" "$work/gz/x.qual.gz"
 
 biopython='
 import gzip, sys
@@ -90,8 +75,8 @@ run_tool() {
     5) "$reader" "$asm.ace.gz" ;;
     6) "$load" read "$asm.ace" ;;
     7) "$load" read "$asm.ace.gz" ;;
-    8) "$load" readall "$scratch/plain/x" ;;
-    9) "$load" readall "$scratch/gz/x" ;;
+    8) "$load" readall "$work/plain/x" ;;
+    9) "$load" readall "$work/gz/x" ;;
     10) /usr/bin/python3 -c "$biopython" "$asm.ace" ;;
     11) /usr/bin/python3 -c "$biopython" "$asm.ace.gz" ;;
     # glibc's heap on transparent huge pages: where faulting in fresh memory is slow (virtual
@@ -101,36 +86,29 @@ run_tool() {
     esac
 }
 export -f run_tool
-export asm reader load biopython scratch
+export asm reader load biopython work
 
 for ((rep = 1; rep <= reps; rep++)); do
     echo "-- round $rep of $reps"
     for ((t = 0; t < ${#labels[@]}; t++)); do
-        /usr/bin/time -f "%e %M" -o "$scratch/time" bash -c "run_tool $t" >"$scratch/out.$t" 2>"$scratch/err.$t" || {
-            echo "${labels[$t]} failed:" >&2
-            cat "$scratch/err.$t" >&2
-            exit 1
-        }
-        cat "$scratch/time" >>"$scratch/times.$t"
+        ace_measure "${labels[$t]}" "run_tool $t"
     done
 done
 
 # Medians of time and of peak memory (KB), each over the runs.
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 declare -a secs mem
 for ((t = 0; t < ${#labels[@]}; t++)); do
-    secs[$t]=$(awk '{ print $1 }' "$scratch/times.$t" | median)
-    mem[$t]=$(awk '{ print $2 }' "$scratch/times.$t" | median)
+    secs[$t]=$(ace_column "${labels[$t]}" 1)
+    mem[$t]=$(ace_column "${labels[$t]}" 2)
 done
 echo
 printf '%-32s %9s %9s %9s  %s\n' tool seconds "peak MB" "x floor" output
 for ((t = 0; t < ${#labels[@]}; t++)); do
     printf '%-32s %9.2f %9.0f %9.2f  %s\n' "${labels[$t]}" "${secs[$t]}" \
-        "$(awk -v k="${mem[$t]}" 'BEGIN { print k / 1024 }')" \
-        "$(awk -v a="${secs[$t]}" -v b="${secs[${floors[$t]}]}" 'BEGIN { print (b > 0) ? a / b : 0 }')" \
-        "$(tr '\n' ' ' <"$scratch/out.$t")"
+        "$(ace_mb "${mem[$t]}")" "$(ace_ratio "${secs[$t]}" "${secs[${floors[$t]}]}")" \
+        "$(tr '\n' ' ' <"$work/$(ace_key "${labels[$t]}").out")"
 done
-ratio() { awk -v a="${secs[$1]}" -v b="${secs[$2]}" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 0 }'; }
+ratio() { ace_ratio "${secs[$1]}" "${secs[$2]}" %.2f; }
 echo
 echo "Read(name) / reader alone: plain $(ratio 6 4), gzip $(ratio 7 5), huge pages $(ratio 13 12)"
 echo "Read(name), gzip / zcat | wc -l: $(ratio 7 1); ReadAll(base), gzip / zcat | wc -l: $(ratio 9 3)"

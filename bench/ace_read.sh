@@ -17,34 +17,16 @@
 # Further rows: add_tool "label" "command" (run by bash in bench/data, with $ace, $gz and $qual
 # set) before the rounds; "ratio" compares with the first row of the same input kind.
 set -euo pipefail
+source "$(dirname "$0")/ace_common.sh"
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-build}"
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
-reps="${ACE_BENCH_REPS:-3}"
-megabytes="${ACE_BENCH_MB:-250}"
-if [ "${ACE_BENCH_SIZE:-}" = large ]; then
-    megabytes=1000
-fi
+ace_settings "${1:-}"
+ace_large_size
 gen="$build/bench/ace_gen"
 reader="$build/bench/ace_read"
-if [ ! -x "$gen" ] || [ ! -x "$reader" ]; then
-    echo "ace_read.sh: build $build first (bench/ace_gen and bench/ace_read)" >&2
-    exit 1
-fi
+ace_require "ace_read.sh: build $build first (bench/ace_gen and bench/ace_read)" "$gen" "$reader"
 "$root/scripts/install-deps.sh" python3-biopython time gzip
 
-data="$root/bench/data"
-mkdir -p "$data"
-name="ace-${megabytes}mb"
-base="$data/$name"
-want="$megabytes 1 1"
-if [ "$(cat "$base.made" 2>/dev/null)" != "$want" ]; then
-    echo "generating $name (about $megabytes MB, its quality file and a gzip copy)..."
-    rm -f "$base".*
-    "$gen" "$base" "$megabytes" 1
-    echo "$want" >"$base.made"
-fi
+ace_make_data
 export ace="$name.ace" gz="$name.ace.gz" qual="$name.qual"
 export reader
 
@@ -77,35 +59,15 @@ add_tool "wc -l" plain 'wc -l "$ace"'
 add_tool "velmor AceFile::Read, gzip" gzip '"$reader" "$gz"'
 add_tool "zcat | wc -l" gzip 'zcat "$gz" | wc -l'
 
-# measure label: one run in bench/data; appends "seconds kilobytes" to the label's record.
-measure() {
-    local label=$1 file
-    file="$work/$(echo "$label" | tr -c 'A-Za-z0-9' '_')"
-    if ! (cd "$data" && /usr/bin/time -f "%e %M" -o "$file.time" bash -c "${commands[$label]}" \
-        >"$file.out" 2>"$file.err"); then
-        echo "$label failed:" >&2
-        cat "$file.err" >&2
-        exit 1
-    fi
-    cat "$file.time" >>"$file.runs"
-}
-
-# median label column: the median of one column (1 time, 2 memory) of the label's runs.
-median() {
-    local file
-    file="$work/$(echo "$1" | tr -c 'A-Za-z0-9' '_')"
-    awk -v c="$2" '{ print $c }' "$file.runs" | sort -g |
-        awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 output() {
-    cat "$work/$(echo "$1" | tr -c 'A-Za-z0-9' '_').out"
+    cat "$work/$(ace_key "$1").out"
 }
 
 for ((round = 1; round <= reps; round++)); do
     echo "round $round of $reps"
     for label in "${tools[@]}"; do
-        measure "$label"
+        # Every row runs in bench/data.
+        (cd "$data" && ace_measure "$label" "${commands[$label]}")
     done
 done
 
@@ -126,20 +88,18 @@ echo "memory = peak resident memory / the plain ACE file's size"
 printf '%-30s %9s %9s %9s %8s\n' tool "wall s" "peak MB" ratio memory
 declare -A first
 for label in "${tools[@]}"; do
-    t=$(median "$label" 1)
-    m=$(median "$label" 2)
+    t=$(ace_column "$label" 1)
+    m=$(ace_column "$label" 2)
     kind=${kinds[$label]}
     if [ -z "${first[$kind]:-}" ]; then
         first[$kind]=$t
     fi
-    printf '%-30s %9.2f %9.0f %9.2f %8.2f\n' "$label" "$t" "$(awk -v k="$m" 'BEGIN { print k / 1024 }')" \
-        "$(awk -v a="$t" -v b="${first[$kind]}" 'BEGIN { print (b > 0 ? a / b : 0) }')" \
+    printf '%-30s %9.2f %9.0f %9.2f %8.2f\n' "$label" "$t" "$(ace_mb "$m")" "$(ace_ratio "$t" "${first[$kind]}")" \
         "$(awk -v k="$m" -v s="$ace_bytes" 'BEGIN { print k * 1024 / s }')"
 done
-velmor=$(median "velmor AceFile::Read" 1)
+velmor=$(ace_column "velmor AceFile::Read" 1)
 echo
-echo "velmor AceFile::Read: $(awk -v a="$(median "Biopython Ace.read" 1)" -v b="$velmor" \
-    'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }') times faster than Biopython," \
-    "$(awk -v a="$velmor" -v b="$(median "wc -l" 1)" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }') times wc -l," \
-    "peak memory $(awk -v k="$(median "velmor AceFile::Read" 2)" -v s="$ace_bytes" \
+echo "velmor AceFile::Read: $(ace_ratio "$(ace_column "Biopython Ace.read" 1)" "$velmor" %.1f) times faster than Biopython," \
+    "$(ace_ratio "$velmor" "$(ace_column "wc -l" 1)" %.1f) times wc -l," \
+    "peak memory $(awk -v k="$(ace_column "velmor AceFile::Read" 2)" -v s="$ace_bytes" \
         'BEGIN { printf "%.2f", k * 1024 / s }') times the file"
