@@ -12,6 +12,8 @@
 // PHD_FILE, TIME, TEMPLATE, DIRECTION and mostly INSERT_SIZE words; a few reads carry no
 // template), with read and contig tags between. Mates may lie in different contigs. The same
 // arguments always give the same bytes.
+#include "BenchGen.h"
+
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -27,31 +29,7 @@
 
 namespace {
 
-// splitmix64: small, fast and the same on every platform.
-class Random
-{
-  public:
-    explicit Random(uint64_t seed) : mState(seed) {}
-    uint64_t Next()
-    {
-        uint64_t z = (mState += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [0, n).
-    uint64_t Below(uint64_t n) { return Next() % n; }
-    int Between(int lo, int hi) { return lo + static_cast<int>(Below(uint64_t(hi - lo + 1))); }
-    double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
-    double Gauss()
-    {
-        const double u = 1.0 - Unit();
-        return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * Unit());
-    }
-
-  private:
-    uint64_t mState;
-};
+using benchgen::Random;
 
 const char kBases[] = "ACGT";
 
@@ -61,8 +39,8 @@ class Outputs
   public:
     explicit Outputs(const std::string& prefix)
     {
-        mAce = OpenFile(prefix + ".ace");
-        mQual = OpenFile(prefix + ".qual");
+        mAce = benchgen::CreateOrExit((prefix + ".ace").c_str());
+        mQual = benchgen::CreateOrExit((prefix + ".qual").c_str());
         const std::string gzName = prefix + ".ace.gz";
         mGz = gzopen(gzName.c_str(), "wb6");
         if (!mGz)
@@ -96,33 +74,13 @@ class Outputs
     uint64_t aceBytes = 0;
 
   private:
-    static int OpenFile(const std::string& name)
-    {
-        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
-        if (fd < 0)
-        {
-            perror(name.c_str());
-            exit(1);
-        }
-        return fd;
-    }
     void WriteAll(int fd, std::string& text)
     {
         if (fd == mAce)
         {
             aceBytes += text.size();
         }
-        size_t done = 0;
-        while (done < text.size())
-        {
-            const ssize_t n = write(fd, text.data() + done, text.size() - done);
-            if (n <= 0)
-            {
-                perror("ace_gen: write");
-                exit(1);
-            }
-            done += static_cast<size_t>(n);
-        }
+        benchgen::WriteAllOrExit(fd, text, "ace_gen: write");
         text.clear();
     }
 

@@ -5,6 +5,8 @@
 // all-against-all overlapper writes them.
 //   overlap_files_gen TI_FILE NAME_FILE MEGABYTES SEED
 // The same arguments always give the same bytes.
+#include "BenchGen.h"
+
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -15,39 +17,14 @@
 
 namespace {
 
-// splitmix64: small, fast and the same on every platform.
-class Random
-{
-  public:
-    explicit Random(uint64_t seed) : mState(seed) {}
-    uint64_t Next()
-    {
-        uint64_t z = (mState += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    // Uniform in [0, n).
-    int64_t Below(int64_t n) { return static_cast<int64_t>(Next() % static_cast<uint64_t>(n)); }
-
-  private:
-    uint64_t mState;
-};
+using benchgen::Random;
 
 // A buffered output file made with mode 0664 less the umask; ends the process when it cannot
 // be written.
 class Output
 {
   public:
-    explicit Output(const char* name) : mName(name)
-    {
-        mFd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0664);
-        if (mFd < 0)
-        {
-            perror(name);
-            exit(1);
-        }
-    }
+    explicit Output(const char* name) : mName(name), mFd(benchgen::CreateOrExit(name)) {}
     ~Output()
     {
         Flush();
@@ -85,17 +62,7 @@ class Output
   private:
     void Flush()
     {
-        size_t done = 0;
-        while (done < mBuffer.size())
-        {
-            const ssize_t n = write(mFd, mBuffer.data() + done, mBuffer.size() - done);
-            if (n <= 0)
-            {
-                perror(mName.c_str());
-                exit(1);
-            }
-            done += static_cast<size_t>(n);
-        }
+        benchgen::WriteAllOrExit(mFd, mBuffer, mName.c_str());
         mBuffer.clear();
     }
 
