@@ -3,6 +3,8 @@
 
 #include "overlap/OverlapGraph.h"
 
+#include <gtest/gtest.h>
+
 #include <stdint.h>
 
 #include <algorithm>
@@ -46,4 +48,17 @@ inline void SortByWords(std::vector<Edge>& edges)
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
         return std::tie(a.mData0, a.mData1) < std::tie(b.mData0, b.mData1);
     });
+}
+
+// Expects the two lists to hold the same records, word for word, in any order.
+inline void ExpectSameEdgeSet(std::vector<Edge> got, std::vector<Edge> want)
+{
+    SortByWords(got);
+    SortByWords(want);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+    {
+        EXPECT_EQ(got[i].mData0, want[i].mData0) << "edge " << i;
+        EXPECT_EQ(got[i].mData1, want[i].mData1) << "edge " << i;
+    }
 }

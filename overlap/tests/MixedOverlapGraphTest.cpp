@@ -400,17 +400,9 @@ TEST(MixedOverlapGraph, ReaderMatchesEdgesBuiltFromTheWrittenValues)
     for (const auto& [name, edges] : lines)
     {
         SCOPED_TRACE(name);
-        std::vector<Edge> want = edges;
-        SortByWords(want);
         std::vector<Edge> got;
         graph.GetTIEdges(name, got);
-        SortByWords(got);
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i)
-        {
-            EXPECT_EQ(got[i].mData0, want[i].mData0) << "edge " << i;
-            EXPECT_EQ(got[i].mData1, want[i].mData1) << "edge " << i;
-        }
+        ExpectSameEdgeSet(got, edges);
         total += edges.size();
     }
     EXPECT_EQ(graph.mEdges.size(), 2 * total);

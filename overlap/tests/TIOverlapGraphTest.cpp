@@ -435,17 +435,9 @@ TEST(TIOverlapGraph, ReadMatchesEdgesBuiltFromTheWrittenValues)
     for (const auto& [source, edges] : lines)
     {
         SCOPED_TRACE(testing::Message() << "source " << source);
-        std::vector<Edge> want = edges;
-        SortByWords(want);
         std::vector<Edge> got;
         graph.GetEdges(source, got);
-        SortByWords(got);
-        ASSERT_EQ(got.size(), want.size());
-        for (size_t i = 0; i < want.size(); ++i)
-        {
-            EXPECT_EQ(got[i].mData0, want[i].mData0) << "edge " << i;
-            EXPECT_EQ(got[i].mData1, want[i].mData1) << "edge " << i;
-        }
+        ExpectSameEdgeSet(got, edges);
         total += edges.size();
     }
     EXPECT_EQ(graph.mEdges.size(), total);
