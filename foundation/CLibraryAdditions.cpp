@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <charconv>
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,13 @@ std::string itoa(int v)
 {
     snprintf(gScratch, kScratchSize, "%d", v);
     return gScratch;
+}
+
+void AppendInt(std::string& out, int v)
+{
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof(digits), v);
+    out.append(digits, result.ptr);
 }
 
 std::string itostring(int v)

@@ -78,6 +78,10 @@ template <typename Process> bool ForEachLine(std::istream& in, Process&& process
 std::string itoa(int v);
 std::string itostring(int v);
 
+// Appends v in decimal (the text of "%d") to out, without a scratch buffer or an allocation
+// beyond out's growth.
+void AppendInt(std::string& out, int v);
+
 // v, widened to double, formatted with "%f".
 std::string ftoa(float v);
 std::string ftostring(float v);

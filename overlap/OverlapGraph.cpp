@@ -8,7 +8,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -16,13 +15,6 @@
 #include <utility>
 
 namespace {
-
-void AppendInt(std::string& line, int32_t value)
-{
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof(digits), value);
-    line.append(digits, result.ptr);
-}
 
 constexpr uint32_t kIdMask = 0x07FFFFFF;
 constexpr uint32_t kOrientationBit = 1u << 27;

@@ -2,12 +2,13 @@
 // entered into an OverlapGraph.
 #include "overlap/SeqOverlapper.h"
 
+#include "foundation/CLibraryAdditions.h"
+
 #include <immintrin.h>
 #include <math.h>
 #include <stdint.h>
 
 #include <algorithm>
-#include <charconv>
 #include <iostream>
 
 namespace {
@@ -21,13 +22,6 @@ int32_t TruncateToInt(float value)
         return INT32_MIN;
     }
     return static_cast<int32_t>(value);
-}
-
-void AppendInt(std::string& out, int value)
-{
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
 }
 
 // cells[j] = max(cells[jLow - 1 .. j]) for j = jLow .. jHigh.

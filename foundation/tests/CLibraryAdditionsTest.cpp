@@ -213,6 +213,13 @@ TEST(Conversions, IntegersAndFloatsFormatAsPrintf)
     EXPECT_EQ(itoa(INT32_MAX), "2147483647");
     EXPECT_EQ(itoa(INT32_MIN), "-2147483648");
     EXPECT_EQ(itostring(-7), "-7");
+    std::string appended = "x";
+    for (int v : {-7, 0, INT32_MAX, INT32_MIN})
+    {
+        AppendInt(appended, v);
+        appended += ' ';
+    }
+    EXPECT_EQ(appended, "x-7 0 2147483647 -2147483648 ");
 
     EXPECT_EQ(ftoa(0.1f), "0.100000");
     EXPECT_EQ(ftostring(0.1f), "0.100000");
