@@ -62,6 +62,16 @@ bool OpenForLines(const std::string& name, std::ifstream& in)
     return true;
 }
 
+void RemoveListWhiteSpace(std::string& entry)
+{
+    entry.erase(std::remove_if(entry.begin(), entry.end(), IsListWhiteSpace), entry.end());
+}
+
+void ReportCouldNotOpen(const std::string& name)
+{
+    std::cout << "ERROR: Could not open " << name << '\n';
+}
+
 void ReportReadFailure(const std::string& name, int error)
 {
     std::cout.flush();
@@ -80,20 +90,7 @@ void ReportLineTooLong(const std::string& name)
 
 bool ReadFOF(const std::string& name, std::vector<std::string>& out)
 {
-    std::ifstream in;
-    if (!OpenForLines(name, in))
-    {
-        std::cout << "ERROR: Could not open " << name << '\n';
-        return false;
-    }
-    const LinesEnd end = ReadLines(in, name, [&](std::string& line) {
-        line.erase(std::remove_if(line.begin(), line.end(), IsListWhiteSpace), line.end());
-        if (!line.empty())
-        {
-            out.push_back(line);
-        }
-    });
-    return end == LinesEnd::Whole;
+    return ForEachFOFEntry(name, [&](std::string& entry) { out.push_back(entry); });
 }
 
 bool ReadFOF(const char* name, std::vector<std::string>& out)

@@ -20,6 +20,13 @@
 bool ReadFOF(const std::string& name, std::vector<std::string>& out);
 bool ReadFOF(const char* name, std::vector<std::string>& out);
 
+// Whether a reader tells its failures (on the streams ReadFOF uses) or only stops at them.
+enum class LinesReport
+{
+    Tell,
+    Quiet
+};
+
 // How the reading of a text file ended.
 enum class LinesEnd
 {
@@ -32,6 +39,9 @@ enum class LinesEnd
 // directory.
 bool OpenForLines(const std::string& name, std::ifstream& in);
 
+// Writes "ERROR: Could not open " and name on standard output.
+void ReportCouldNotOpen(const std::string& name);
+
 // Writes "ERROR: reading ", name, " failed: " and the system's reason for error on standard error.
 void ReportReadFailure(const std::string& name, int error);
 
@@ -43,9 +53,10 @@ void ReportLineTooLong(const std::string& name);
 // that a read error is not the end of the file: the line it cut short is not passed on, and the
 // error is reported with ReportReadFailure. A line longer than the line buffer ends the reading
 // after its first part has been passed on, as it does for ForEachLine, and is reported with
-// ReportLineTooLong.
+// ReportLineTooLong. With LinesReport::Quiet nothing is reported; the reading ends alike.
 template <typename Process>
-LinesEnd ReadLines(std::istream& in, const std::string& name, Process&& process)
+LinesEnd ReadLines(std::istream& in, const std::string& name, Process&& process,
+                   LinesReport report = LinesReport::Tell)
 {
     std::string line;
     for (;;)
@@ -55,7 +66,10 @@ LinesEnd ReadLines(std::istream& in, const std::string& name, Process&& process)
         const int error = errno;
         if (in.bad())
         {
-            ReportReadFailure(name, error);
+            if (report == LinesReport::Tell)
+            {
+                ReportReadFailure(name, error);
+            }
             return LinesEnd::ReadFailed;
         }
         const bool ended = LineReadEnded(in);
@@ -65,12 +79,48 @@ LinesEnd ReadLines(std::istream& in, const std::string& name, Process&& process)
             // A read that fails without meeting the end of input stopped at an overlong line.
             if (!in.eof())
             {
-                ReportLineTooLong(name);
+                if (report == LinesReport::Tell)
+                {
+                    ReportLineTooLong(name);
+                }
                 return LinesEnd::LineTooLong;
             }
             return LinesEnd::Whole;
         }
     }
+}
+
+// Removes every space, tab and newline from entry, wherever it stands.
+void RemoveListWhiteSpace(std::string& entry);
+
+// Passes the entries of the list of file names name to take(std::string& entry), one at a time in
+// file order, exactly as ReadFOF reads them (ReadFOF appends them to its vector): the same lines,
+// the same entries, the same messages. With LinesReport::Quiet nothing is reported, also not a
+// list that cannot be opened. An entry stays valid only during its call. True when the whole list
+// was read.
+template <typename Take>
+bool ForEachFOFEntry(const std::string& name, Take&& take, LinesReport report = LinesReport::Tell)
+{
+    std::ifstream in;
+    if (!OpenForLines(name, in))
+    {
+        if (report == LinesReport::Tell)
+        {
+            ReportCouldNotOpen(name);
+        }
+        return false;
+    }
+    const LinesEnd end = ReadLines(
+        in, name,
+        [&](std::string& line) {
+            RemoveListWhiteSpace(line);
+            if (!line.empty())
+            {
+                take(line);
+            }
+        },
+        report);
+    return end == LinesEnd::Whole;
 }
 
 // Writes entries to the file name, each unchanged and followed by a newline, creating it with

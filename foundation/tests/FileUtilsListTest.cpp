@@ -54,6 +54,18 @@ TEST(ReadFOF, StripsWhiteSpaceAndSkipsEmptyLines)
         EXPECT_EQ(err, overlong ? "ERROR: reading " + path +
                                       " stopped at a line longer than 299999 characters\n"
                                 : "");
+
+        // The entry-by-entry form reads the same entries; quiet, it tells nothing.
+        Names quiet;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(
+            ForEachFOFEntry(
+                path, [&](std::string& entry) { quiet.push_back(entry); }, LinesReport::Quiet),
+            whole);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(quiet, row.entries);
     }
 }
 
@@ -95,6 +107,12 @@ TEST(ReadFOF, ListThatCannotBeOpenedIsReportedAndAddsNothing)
         EXPECT_FALSE(ReadFOF(row.name, out));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), row.message);
+        EXPECT_EQ(out, Names{"kept"});
+
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(ForEachFOFEntry(
+            row.name, [&](std::string& entry) { out.push_back(entry); }, LinesReport::Quiet));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(out, Names{"kept"});
     }
 }

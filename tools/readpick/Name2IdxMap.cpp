@@ -71,28 +71,64 @@ void Name2IdxMap::Set(std::string_view name, uint64_t hash, int32_t k)
         Grow(SlotsFor(mSize + 1));
     }
     const uint32_t folded = Fold(hash);
+    Slot& slot = SlotOf(name, folded);
+    if (slot.mName == 0)
+    {
+        Insert(slot, name, folded, k);
+    }
+    else
+    {
+        slot.mValue = k;
+    }
+}
+
+void Name2IdxMap::Want(std::string_view name, uint64_t hash)
+{
+    if (mSlots.empty() || (mSize + 1) * 10 > mSlots.size() * 7)
+    {
+        Grow(SlotsFor(mSize + 1));
+    }
+    const uint32_t folded = Fold(hash);
+    Slot& slot = SlotOf(name, folded);
+    if (slot.mName == 0)
+    {
+        Insert(slot, name, folded, -1);
+    }
+}
+
+int32_t* Name2IdxMap::Position(std::string_view name, uint64_t hash)
+{
+    if (mSize == 0)
+    {
+        return nullptr;
+    }
+    Slot& slot = SlotOf(name, Fold(hash));
+    return slot.mName == 0 ? nullptr : &slot.mValue;
+}
+
+Name2IdxMap::Slot& Name2IdxMap::SlotOf(std::string_view name, uint32_t folded)
+{
     for (uint32_t i = folded & mMask;; i = (i + 1) & mMask)
     {
         Slot& slot = mSlots[i];
-        if (slot.mName == 0)
+        if (slot.mName == 0 || (slot.mHash == folded && SameName(slot, name)))
         {
-            if (mArena.empty())
-            {
-                mArena.push_back('\0');
-            }
-            slot.mName = static_cast<uint64_t>(mArena.size()) << kLengthBits | name.size();
-            slot.mHash = folded;
-            slot.mValue = k;
-            mArena.insert(mArena.end(), name.begin(), name.end());
-            ++mSize;
-            return;
-        }
-        if (slot.mHash == folded && SameName(slot, name))
-        {
-            slot.mValue = k;
-            return;
+            return slot;
         }
     }
+}
+
+void Name2IdxMap::Insert(Slot& slot, std::string_view name, uint32_t folded, int32_t k)
+{
+    if (mArena.empty())
+    {
+        mArena.push_back('\0');
+    }
+    slot.mName = static_cast<uint64_t>(mArena.size()) << kLengthBits | name.size();
+    slot.mHash = folded;
+    slot.mValue = k;
+    mArena.insert(mArena.end(), name.begin(), name.end());
+    ++mSize;
 }
 
 int32_t Name2IdxMap::Find(std::string_view name, uint64_t hash) const

@@ -26,6 +26,14 @@ class Name2IdxMap
     void Set(std::string_view name, uint64_t hash, int32_t k);
     void Set(std::string_view name, int32_t k) { Set(name, Hash(name), k); }
 
+    // Adds name with no position (-1) unless it is there already: a name asked for, whose line
+    // the index may or may not hold. hash is Hash(name).
+    void Want(std::string_view name, uint64_t hash);
+
+    // The position of name, to be read or replaced, or nullptr when the map lacks the name.
+    // hash is Hash(name). Adds nothing.
+    int32_t* Position(std::string_view name, uint64_t hash);
+
     // The position of name, or -1 when no line has that name. hash is Hash(name).
     int32_t Find(std::string_view name, uint64_t hash) const;
     int32_t Find(std::string_view name) const { return Find(name, Hash(name)); }
@@ -36,6 +44,25 @@ class Name2IdxMap
         if (!mSlots.empty())
         {
             __builtin_prefetch(&mSlots[Fold(hash) & mMask]);
+        }
+    }
+
+    // After Prefetch(hash) has had time to fetch the slot: asks the processor to fetch the name
+    // of the slot a lookup of hash will compare first, so that the comparison does not wait.
+    void PrefetchName(uint64_t hash) const
+    {
+        if (mSize == 0)
+        {
+            return;
+        }
+        const uint32_t folded = Fold(hash);
+        for (uint32_t i = folded & mMask; mSlots[i].mName != 0; i = (i + 1) & mMask)
+        {
+            if (mSlots[i].mHash == folded)
+            {
+                __builtin_prefetch(mArena.data() + (mSlots[i].mName >> kLengthBits));
+                return;
+            }
         }
     }
 
@@ -61,6 +88,9 @@ class Name2IdxMap
     static uint32_t Fold(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
 
     bool SameName(const Slot& slot, std::string_view name) const;
+    // The slot of name, or the empty slot where it would go.
+    Slot& SlotOf(std::string_view name, uint32_t folded);
+    void Insert(Slot& slot, std::string_view name, uint32_t folded, int32_t k);
     void Grow(size_t slots);
 
     std::vector<Slot, HugePageAllocator<Slot>> mSlots;

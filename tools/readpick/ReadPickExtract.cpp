@@ -13,9 +13,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string_view>
 
 char buffer[200000];
@@ -25,7 +27,7 @@ namespace {
 // The longest line the line readers deliver; a longer one ends the reading after these bytes.
 constexpr size_t kMaxLineLength = 299999;
 // Bytes asked of the index file per read.
-constexpr size_t kIndexChunk = 8 << 20;
+constexpr size_t kIndexChunk = 1 << 20;
 // Bytes an output collects before it is written.
 constexpr size_t kOutputChunk = 1 << 20;
 
@@ -100,32 +102,31 @@ void ParseIndexLine(const char* line, size_t length, std::string_view& name, Ind
 
 // Adds index lines to the table and the map in batches: the map's slots for a whole batch are
 // fetched from memory while the batch is parsed, so that its misses overlap. A line without a
-// name is not kept: no bin name is empty, so it could never be found.
+// name is not kept: no bin name is empty, so it could never be found. Every named line counts
+// towards the most entries an index may have, also where only wanted names are kept.
 class IndexBatch
 {
   public:
-    IndexBatch(IndexTable& table, Name2IdxMap& nameMap, size_t maxEntries)
-        : mTable(table), mNameMap(nameMap), mMaxEntries(maxEntries)
+    IndexBatch(IndexTable& table, Name2IdxMap& nameMap, size_t maxEntries, IndexKeep keep)
+        : mTable(table), mNameMap(nameMap), mMaxEntries(maxEntries), mKeep(keep)
     {}
 
     // The line's name must stay readable until the next Flush. False, and nothing added, when the
-    // table already holds the most entries an index may have.
+    // index already had the most entries an index may have.
     bool Add(const char* line, size_t length)
     {
         Pending& pending = mPending[mCount];
-        IndexInfo info;
-        ParseIndexLine(line, length, pending.mName, info);
+        ParseIndexLine(line, length, pending.mName, pending.mInfo);
         if (pending.mName.empty())
         {
             return true;
         }
-        if (mTable.size() >= mMaxEntries)
+        if (mLines >= mMaxEntries)
         {
             return false;
         }
+        ++mLines;
         ++mCount;
-        pending.mPosition = static_cast<int32_t>(mTable.size());
-        mTable.push_back(info);
         pending.mHash = Name2IdxMap::Hash(pending.mName);
         mNameMap.Prefetch(pending.mHash);
         if (mCount == kBatch)
@@ -135,12 +136,38 @@ class IndexBatch
         return true;
     }
 
-    // Enters the pending lines into the map, in line order: the last line of a name wins.
+    // Enters the pending lines, in line order: the last line of a name wins. Keeping only wanted
+    // names, a line of a name the map lacks is dropped, and a later line of a kept name takes the
+    // place of the earlier one.
     void Flush()
     {
         for (size_t i = 0; i < mCount; ++i)
         {
-            mNameMap.Set(mPending[i].mName, mPending[i].mHash, mPending[i].mPosition);
+            mNameMap.PrefetchName(mPending[i].mHash);
+        }
+        for (size_t i = 0; i < mCount; ++i)
+        {
+            const Pending& pending = mPending[i];
+            if (mKeep == IndexKeep::Every)
+            {
+                mNameMap.Set(pending.mName, pending.mHash, static_cast<int32_t>(mTable.size()));
+                mTable.push_back(pending.mInfo);
+                continue;
+            }
+            int32_t* position = mNameMap.Position(pending.mName, pending.mHash);
+            if (position == nullptr)
+            {
+                continue;
+            }
+            if (*position < 0)
+            {
+                *position = static_cast<int32_t>(mTable.size());
+                mTable.push_back(pending.mInfo);
+            }
+            else
+            {
+                mTable[static_cast<size_t>(*position)] = pending.mInfo;
+            }
         }
         mCount = 0;
     }
@@ -151,14 +178,16 @@ class IndexBatch
     {
         std::string_view mName;
         uint64_t mHash;
-        int32_t mPosition;
+        IndexInfo mInfo;
     };
 
     IndexTable& mTable;
     Name2IdxMap& mNameMap;
     size_t mMaxEntries;
+    IndexKeep mKeep;
     Pending mPending[kBatch];
     size_t mCount = 0;
+    size_t mLines = 0; // named lines so far
 };
 
 // read(2) that retries when interrupted.
@@ -711,33 +740,110 @@ bool ExtractBin(const std::string& input, const Bin& bin, const InputFiles& inpu
     return allCopied;
 }
 
-// Appends the records of the bin's names that the index holds to mReadInfos, in the bin's order
-// (a name listed twice is found twice). The lookups go in batches whose slots are fetched
-// together.
-void LookUpBin(const Name2IdxMap& nameMap, const IndexTable& table, Bin& bin)
+// Hands names to use(name, hash), in the order they came, in batches whose map slots, and then
+// the names those slots hold, are fetched together so that their misses overlap. A name is
+// copied in: the line it came from is reused.
+constexpr size_t kNameBatch = 16;
+
+template <typename Use> class NameBatch
 {
-    constexpr size_t kBatch = 16;
-    uint64_t hashes[kBatch];
-    const std::vector<std::string>& names = bin.mReadNames;
-    for (size_t first = 0; first < names.size(); first += kBatch)
+  public:
+    NameBatch(const Name2IdxMap& nameMap, Use use) : mNameMap(nameMap), mUse(use) {}
+
+    // True when the name completed a batch, which has been handed on.
+    bool Add(const std::string& name)
     {
-        const size_t count = std::min(kBatch, names.size() - first);
-        for (size_t i = 0; i < count; ++i)
+        mNames[mCount].assign(name);
+        mHashes[mCount] = Name2IdxMap::Hash(name);
+        mNameMap.Prefetch(mHashes[mCount]);
+        if (++mCount < kNameBatch)
         {
-            hashes[i] = Name2IdxMap::Hash(names[first + i]);
-            nameMap.Prefetch(hashes[i]);
+            return false;
         }
-        for (size_t i = 0; i < count; ++i)
+        Flush();
+        return true;
+    }
+
+    void Flush()
+    {
+        for (size_t i = 0; i < mCount; ++i)
         {
-            const int32_t position = nameMap.Find(names[first + i], hashes[i]);
-            if (position >= 0)
-            {
-                const IndexInfo& info = table[static_cast<size_t>(position)];
-                bin.mReadInfos.push_back(ReadInfo{info.mStart, info.mEnd});
-            }
+            mNameMap.PrefetchName(mHashes[i]);
+        }
+        for (size_t i = 0; i < mCount; ++i)
+        {
+            mUse(std::string_view(mNames[i]), mHashes[i]);
+        }
+        mCount = 0;
+    }
+
+  private:
+    const Name2IdxMap& mNameMap;
+    Use mUse;
+    std::string mNames[kNameBatch];
+    uint64_t mHashes[kNameBatch];
+    size_t mCount = 0;
+};
+
+// The records of a bin's names, looked up in batches (see NameBatch); the index entries found are
+// fetched together before they are copied out.
+class BinLookUp
+{
+  public:
+    BinLookUp(const Name2IdxMap& nameMap, const IndexTable& table, std::vector<ReadInfo>& found)
+        : mTable(table), mFound(found), mBatch(nameMap, Finder{nameMap, table, mPositions, mCount})
+    {}
+
+    void Add(const std::string& name)
+    {
+        if (mBatch.Add(name))
+        {
+            Append();
         }
     }
-}
+
+    // Appends the records of the names given so far, in their order.
+    void Flush()
+    {
+        mBatch.Flush();
+        Append();
+    }
+
+  private:
+    // Appends the records of the batch just looked up.
+    void Append()
+    {
+        for (size_t i = 0; i < mCount; ++i)
+        {
+            const IndexInfo& info = mTable[static_cast<size_t>(mPositions[i])];
+            mFound.push_back(ReadInfo{info.mStart, info.mEnd});
+        }
+        mCount = 0;
+    }
+
+    struct Finder
+    {
+        const Name2IdxMap& mNameMap;
+        const IndexTable& mTable;
+        int32_t* mPositions;
+        size_t& mCount;
+        void operator()(std::string_view name, uint64_t hash) const
+        {
+            const int32_t position = mNameMap.Find(name, hash);
+            if (position >= 0)
+            {
+                __builtin_prefetch(&mTable[static_cast<size_t>(position)]);
+                mPositions[mCount++] = position;
+            }
+        }
+    };
+
+    const IndexTable& mTable;
+    std::vector<ReadInfo>& mFound;
+    int32_t mPositions[kNameBatch];
+    size_t mCount = 0;
+    NameBatch<Finder> mBatch;
+};
 
 // Sorts the records by readInfoCmp, keeping the bin's order among equal starts (as a stable sort
 // does). Large bins go through an LSD radix sort on the start, 16 bits a pass, skipping the digits
@@ -793,9 +899,9 @@ bool readInfoCmp(const ReadInfo& a, const ReadInfo& b)
 }
 
 IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap,
-                    size_t maxEntries)
+                    size_t maxEntries, IndexKeep keep)
 {
-    IndexBatch batch(table, nameMap, maxEntries);
+    IndexBatch batch(table, nameMap, maxEntries, keep);
     const Descriptor index(OpenForReading(indexName));
     if (index.Get() < 0)
     {
@@ -806,7 +912,19 @@ IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap
     const size_t fileSize = fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
                                 ? static_cast<size_t>(status.st_size)
                                 : 0;
-    bool reserved = false;
+    // Keeping wanted names only, the table takes at most one entry per name of the map; the room
+    // is taken up front (the big table's pages are mapped as they are first touched). Otherwise
+    // the room is guessed from the first chunk.
+    bool reserved = keep == IndexKeep::Wanted;
+    if (reserved)
+    {
+        try
+        {
+            table.reserve(nameMap.Size());
+        }
+        catch (const std::bad_alloc&)
+        {}
+    }
     size_t consumed = 0; // bytes of the file whose lines have been processed
 
     // The buffer holds a whole chunk behind the longest partial line carried over.
@@ -837,6 +955,7 @@ IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap
             // size, and never more than a file of that size can hold (every kept line takes a
             // name character and a newline). The room is only a guess: without it, the table and
             // the map grow as they go.
+            batch.Flush(); // the names point into the bytes about to move
             if (!reserved && consumed > 0 && fileSize > consumed)
             {
                 reserved = true;
@@ -852,7 +971,6 @@ IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap
                 catch (const std::bad_alloc&)
                 {}
             }
-            batch.Flush(); // the names point into the bytes about to move
             memmove(chunk.get(), from, rest);
             have = rest;
             pos = 0;
@@ -907,12 +1025,13 @@ namespace {
 
 // Loads the index of one input file, printing its part of the progress line. A failure to
 // allocate ends the run. False when the index could not be read whole.
-bool LoadInputIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap)
+bool LoadInputIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap,
+                    IndexKeep keep)
 {
     IndexLoad load = IndexLoad::Loaded;
     try
     {
-        load = LoadIndex(indexName, table, nameMap);
+        load = LoadIndex(indexName, table, nameMap, kMaxIndexEntries, keep);
     }
     catch (const std::bad_alloc&)
     {
@@ -927,26 +1046,20 @@ bool LoadInputIndex(const std::string& indexName, IndexTable& table, Name2IdxMap
     return load == IndexLoad::Loaded;
 }
 
-// Reads the read names of the bin file binFile into bin. A failure to allocate ends the run.
-// False when the bin file could not be read whole.
-bool ReadBin(const std::string& binFile, Bin& bin)
+// Reads the names of the bin file binFile, reporting what ReadFOF reports, and appends the record
+// of each name that the index holds to the bin's mReadInfos, in the bin's order (a name listed
+// twice is found twice). A failure to allocate ends the run. False when the bin file could not
+// be read whole.
+bool ReadBin(const std::string& binFile, const Name2IdxMap& nameMap, const IndexTable& table,
+             Bin& bin)
 {
     try
     {
-        struct stat binStatus;
-        if (stat(binFile.c_str(), &binStatus) == 0 && S_ISREG(binStatus.st_mode))
-        {
-            // Room for a large bin's names up front, guessed at one per 16 bytes of the file; a
-            // guess that cannot be had is done without.
-            try
-            {
-                bin.mReadNames.reserve(static_cast<size_t>(binStatus.st_size) / 16 + 16);
-            }
-            catch (const std::bad_alloc&)
-            {}
-        }
         bin.mName = binFile;
-        return ReadFOF(binFile, bin.mReadNames);
+        BinLookUp lookUp(nameMap, table, bin.mReadInfos);
+        const bool whole = ForEachFOFEntry(binFile, [&](std::string& name) { lookUp.Add(name); });
+        lookUp.Flush();
+        return whole;
     }
     catch (const std::bad_alloc&)
     {
@@ -954,6 +1067,106 @@ bool ReadBin(const std::string& binFile, Bin& bin)
         fprintf(stderr, "ERROR: not enough memory to read the bin %s\n", binFile.c_str());
         exit(1);
     }
+}
+
+// The path by which a file is compared with the others: absolute, with every link of the part of
+// it that exists resolved.
+std::string ComparablePath(const std::string& name)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(name, error);
+    const std::filesystem::path path = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal().string() : path.string();
+}
+
+// True when reading the bins once more, after the input's records have been appended to the
+// outputs, may give names that reading them now does not: a bin that is not a plain file (a pipe
+// gives its names once) or one that is an output of this input.
+bool BinsMayChange(const std::string& input)
+{
+    const std::string suffix = IsQualityName(input) ? "_out.fa.qual" : "_out.fa";
+    std::set<std::string> outputPaths;
+    InputFiles outputs;
+    for (const std::string& binFile : OptBinFileVec)
+    {
+        const std::string output = OptOutRoot + binFile + suffix;
+        outputPaths.insert(ComparablePath(output));
+        struct stat status;
+        if (stat(output.c_str(), &status) == 0)
+        {
+            AddIdentity(status, output, outputs);
+        }
+    }
+    for (const std::string& binFile : OptBinFileVec)
+    {
+        struct stat status;
+        if (stat(binFile.c_str(), &status) == 0)
+        {
+            if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+            {
+                return true; // a directory cannot be read as a list; other kinds may read once
+            }
+            if (outputs.count(FileIdentity{status.st_dev, status.st_ino}) != 0)
+            {
+                return true;
+            }
+        }
+        if (outputPaths.count(ComparablePath(binFile)) != 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Enters the names of every bin into nameMap as wanted names, reading the bins without a word
+// (the reading that tells comes later, bin by bin, where it always did), so that the index keeps
+// only their lines. Returns IndexKeep::Every, wanting nothing, when a bin may give other names
+// when it is read again (see BinsMayChange): the whole index is kept then. A failure to allocate
+// ends the run.
+IndexKeep WantBinNames(const std::string& input, Name2IdxMap& nameMap)
+{
+    if (BinsMayChange(input))
+    {
+        return IndexKeep::Every;
+    }
+    // Room for the names up front: they are at most the bins' bytes (the arena's pages are mapped
+    // as they are first touched). A guess that cannot be had is done without.
+    size_t binBytes = 0;
+    for (const std::string& binFile : OptBinFileVec)
+    {
+        struct stat status;
+        if (stat(binFile.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        {
+            binBytes += static_cast<size_t>(status.st_size);
+        }
+    }
+    const std::string* current = nullptr;
+    try
+    {
+        try
+        {
+            nameMap.Reserve(0, binBytes);
+        }
+        catch (const std::bad_alloc&)
+        {}
+        NameBatch want(nameMap,
+                       [&](std::string_view name, uint64_t hash) { nameMap.Want(name, hash); });
+        for (const std::string& binFile : OptBinFileVec)
+        {
+            current = &binFile;
+            ForEachFOFEntry(
+                binFile, [&](std::string& name) { want.Add(name); }, LinesReport::Quiet);
+            want.Flush();
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        fflush(stdout);
+        fprintf(stderr, "ERROR: not enough memory to read the bin %s\n", current->c_str());
+        exit(1);
+    }
+    return IndexKeep::Wanted;
 }
 
 } // namespace
@@ -969,7 +1182,8 @@ int ExtractBins(const std::vector<std::string>& inputs)
         const std::string indexName = input + "_idx";
         printf("Hash %s...\t", indexName.c_str());
         fflush(stdout);
-        if (!LoadInputIndex(indexName, table, nameMap))
+        const IndexKeep keep = WantBinNames(input, nameMap);
+        if (!LoadInputIndex(indexName, table, nameMap, keep))
         {
             status = 1;
         }
@@ -977,11 +1191,10 @@ int ExtractBins(const std::vector<std::string>& inputs)
         for (const std::string& binFile : OptBinFileVec)
         {
             Bin bin;
-            if (!ReadBin(binFile, bin))
+            if (!ReadBin(binFile, nameMap, table, bin))
             {
                 status = 1;
             }
-            LookUpBin(nameMap, table, bin);
             const size_t count = bin.mReadInfos.size();
             printf("%zu reads found ...", count);
             fflush(stdout);

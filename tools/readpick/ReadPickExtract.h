@@ -26,12 +26,12 @@ struct ReadInfo
     int64_t mEnd;
 };
 
-// One bin while it is being extracted from one input file.
+// One bin while it is being extracted from one input file. Its names are looked up as they are
+// read, never held.
 struct Bin
 {
-    std::vector<std::string> mReadNames; // the bin file's names in file order, duplicates kept
-    std::string mName;                   // the bin file's name as listed
-    std::vector<ReadInfo> mReadInfos;    // the records found in the current input file
+    std::string mName;                // the bin file's name as listed
+    std::vector<ReadInfo> mReadInfos; // the records found in the current input file
 };
 
 // Holds one piece of a record while it is copied.
@@ -53,12 +53,21 @@ enum class IndexLoad
 // The most records an index may have: their positions must fit the name map's 32-bit values.
 constexpr size_t kMaxIndexEntries = INT32_MAX;
 
-// Reads the index indexName into table and nameMap, one entry per line that has a name, under
-// the line-loop rule. Read errors, overlong lines and more than maxEntries records are reported
+// Which lines of an index are kept.
+enum class IndexKeep
+{
+    Every,  // every line that has a name enters the table, and its name the map
+    Wanted, // only lines whose name the map already holds (see Name2IdxMap::Want): one entry per
+            // such name, the name's last line; the map gains no names
+};
+
+// Reads the index indexName into table and nameMap, one entry per line that has a name (or per
+// wanted name, see IndexKeep), under the line-loop rule. Every line that has a name counts
+// towards maxEntries. Read errors, overlong lines and more than maxEntries records are reported
 // on standard error; an index that cannot be opened is the caller's to report. Allocation
 // failures are thrown as std::bad_alloc.
 IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap,
-                    size_t maxEntries = kMaxIndexEntries);
+                    size_t maxEntries = kMaxIndexEntries, IndexKeep keep = IndexKeep::Every);
 
 // The second stage of the program: for each input file, loads its index and appends every bin's
 // records to the bin's output file, printing the progress lines on standard output. Returns the

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,6 +76,7 @@ struct Case
     size_t memoryLimit = 0; // when not 0, the address-space limit of the run, in bytes
     int parallel = 1;       // runs started together; each one's streams and status are compared
     std::vector<ShuffledSpec> shuffled;
+    std::string piped; // when not empty, what the run's standard input gives, through a pipe
     // When set, fills in the large parts of the case just before it runs, so that listing the
     // cases stays cheap.
     std::function<void(Case&)> build;
@@ -158,6 +160,7 @@ struct RunSetup
     mode_t umaskValue = 022;
     Fault fault;
     size_t memoryLimit = 0;
+    std::string piped;
 };
 
 // Starts the program with the setup's arguments in folder work; the streams go to files of the
@@ -210,6 +213,19 @@ pid_t StartProgram(const fs::path& work, const fs::path& streams, const RunSetup
         if (out < 0 || err < 0 || chdir(work.c_str()) != 0)
         {
             _exit(127);
+        }
+        if (!setup.piped.empty())
+        {
+            // Small enough for the pipe to hold it all before the program reads.
+            int ends[2];
+            if (pipe(ends) != 0 || write(ends[1], setup.piped.data(), setup.piped.size()) !=
+                                       static_cast<ssize_t>(setup.piped.size()))
+            {
+                _exit(127);
+            }
+            close(ends[1]);
+            dup2(ends[0], 0);
+            close(ends[0]);
         }
         dup2(out, 1);
         dup2(err, 2);
@@ -565,6 +581,128 @@ void BuildIndexOfManyMegabytesKeepsEveryName(Case& c)
     c.expected = {{"b1_out.fa", expected[0] + expected[1] + expected[2]}};
 }
 
+// RandomBinsMatchAnOracle: the large parts, made only when the case runs. Two inputs (a FASTA file
+// and its quality file) whose indexes list their records in a shuffled order among many more
+// lines that no bin asks for, some names on several lines (the last one holds); bins that share
+// names, name some twice, name records that no index holds, and one bin that cannot be opened.
+// The expected outputs come from a whole index kept in a std::map.
+constexpr uint32_t kOracleSeed = 20261216;
+
+void BuildRandomBinsMatchAnOracle(Case& c)
+{
+    uint32_t state = kOracleSeed;
+    const auto next = [&state](uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    };
+    const std::vector<std::string> bins = {"b1", "b2", "gone", "b3"};
+    std::vector<std::string> binText(bins.size());
+    for (int i = 0; i < 400; ++i)
+    {
+        // Names of records (k < 300), of lines no bin asks for otherwise (u...), of nothing.
+        const uint32_t roll = next(10);
+        const std::string name = std::string(roll < 8   ? "k"
+                                             : roll < 9 ? "u"
+                                                        : "none")
+                                     .append(std::to_string(roll < 8   ? next(300)
+                                                            : roll < 9 ? next(3000)
+                                                                       : static_cast<uint32_t>(i)));
+        binText[next(4) == 0 ? 0 : 1 + next(2) * 2] += name + "\n";
+    }
+    binText[0] += "k7\nk7\n";
+    c.files = {{"a.lst", "a.fa\n"}};
+    std::string out = kNoBinList + kName + "Found qual file a.qual\nFASTA List size=2\n";
+    for (const std::string& input : {std::string("a.fa"), std::string("a.qual")})
+    {
+        std::string file;
+        std::vector<std::pair<int64_t, int64_t>> ranges;
+        for (int i = 0; i < 300; ++i)
+        {
+            const int64_t start = static_cast<int64_t>(file.size()) + 1;
+            file.append(">k").append(std::to_string(i)).append(" ").append(input).append("\n");
+            file.append(1 + next(80), "ACGT"[next(4)]);
+            if (next(4) != 0)
+            {
+                file += "\n";
+            }
+            ranges.emplace_back(start, static_cast<int64_t>(file.size()));
+        }
+        std::vector<std::pair<std::string, std::pair<int64_t, int64_t>>> lines;
+        for (int i = 0; i < 300; ++i)
+        {
+            lines.push_back(
+                {std::string("k").append(std::to_string(i)), ranges[static_cast<size_t>(i)]});
+        }
+        for (int i = 0; i < 3000; ++i)
+        {
+            lines.push_back({std::string("u").append(std::to_string(i)), ranges[next(300)]});
+        }
+        for (size_t i = lines.size() - 1; i > 0; --i)
+        {
+            std::swap(lines[i], lines[next(static_cast<uint32_t>(i + 1))]);
+        }
+        std::string index;
+        std::map<std::string, std::pair<int64_t, int64_t>> whole;
+        for (const auto& [name, range] : lines)
+        {
+            if (next(5) == 0)
+            {
+                // An earlier line of the name, which the later one replaces.
+                const auto& other = ranges[next(300)];
+                index += name + " " + std::to_string(other.first) + " " +
+                         std::to_string(other.second) + "\n";
+            }
+            index += name + " " + std::to_string(range.first) + " " + std::to_string(range.second) +
+                     "\n";
+            whole[name] = range;
+        }
+        c.files.push_back({input, file});
+        c.files.push_back({input + "_idx", index});
+        out += "Hash " + input + "_idx...\t";
+        const std::string suffix = input == "a.qual" ? "_out.fa.qual" : "_out.fa";
+        for (size_t b = 0; b < bins.size(); ++b)
+        {
+            if (bins[b] == "gone")
+            {
+                out += "ERROR: Could not open gone\n" + Found(0) + "written.\n";
+                continue;
+            }
+            std::vector<std::pair<int64_t, int64_t>> picked;
+            std::istringstream names(binText[b]);
+            for (std::string name; std::getline(names, name);)
+            {
+                const auto found = whole.find(name);
+                if (found != whole.end())
+                {
+                    picked.push_back(found->second);
+                }
+            }
+            std::stable_sort(picked.begin(), picked.end(),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
+            std::string copied;
+            for (const auto& [start, end] : picked)
+            {
+                copied += file.substr(static_cast<size_t>(start - 1),
+                                      static_cast<size_t>(end - start + 1));
+                if (copied.back() != '\n')
+                {
+                    copied += "\n";
+                }
+            }
+            out += Found(static_cast<int>(picked.size())) + "written.\n";
+            c.expected.push_back({bins[b] + suffix, copied});
+        }
+    }
+    for (size_t b = 0; b < bins.size(); ++b)
+    {
+        if (bins[b] != "gone")
+        {
+            c.files.push_back({bins[b], binText[b]});
+        }
+    }
+    c.out = out;
+}
+
 std::vector<Case> FailureCases()
 {
     std::vector<Case> cases;
@@ -827,7 +965,8 @@ std::vector<Case> FailureCases()
         cases.push_back(c);
     }
     {
-        // An index that needs more memory than the run may have ends the run with a message.
+        // An index that needs more memory than the run may have ends the run with a message. The
+        // whole index is needed when a bin comes through a pipe (it cannot be read ahead).
         Case c;
         c.name = "IndexBeyondTheMemoryLimit";
         c.args = {"-I", "reads.fa", "b1"};
@@ -836,6 +975,8 @@ std::vector<Case> FailureCases()
         c.out = SingleHead("reads.fa");
         c.err = "ERROR: not enough memory to load the index reads.fa_idx\n";
         c.absent = {"b1_out.fa"};
+        c.links = {{"b1", "/dev/stdin"}};
+        c.piped = "n0000001\n";
         c.build = [](Case& built) {
             std::string index;
             for (int i = 0; i < 2000000; ++i)
@@ -844,7 +985,43 @@ std::vector<Case> FailureCases()
                 snprintf(line, sizeof line, "n%07d 1 9\n", i);
                 index += line;
             }
-            built.files = {kFasta, {"reads.fa_idx", index}, {"b1", "n0000001\n"}};
+            built.files = {kFasta, {"reads.fa_idx", index}};
+        };
+        cases.push_back(c);
+
+        // From a plain bin file only the lines of its names are kept: the same index fits.
+        c.name = "UnwantedRecordsTakeNoMemory";
+        c.status = 0;
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n";
+        c.err = "";
+        c.expected = {{"b1_out.fa", kR1}};
+        c.absent = {};
+        c.links = {};
+        c.piped = "";
+        const auto buildIndex = c.build;
+        c.build = [buildIndex](Case& built) {
+            buildIndex(built);
+            built.files.push_back({"b1", "n0000001\n"});
+        };
+        cases.push_back(c);
+
+        // Bins that name more than the run may hold end it with a message.
+        c.name = "WantedNamesBeyondTheMemoryLimit";
+        c.status = 1;
+        c.out = SingleHead("reads.fa");
+        c.err = "ERROR: not enough memory to read the bin b1\n";
+        c.expected = {};
+        c.absent = {"b1_out.fa"};
+        c.build = [buildIndex](Case& built) {
+            buildIndex(built);
+            std::string names;
+            for (int i = 0; i < 2000000; ++i)
+            {
+                char line[32];
+                snprintf(line, sizeof line, "n%07d\n", i);
+                names += line;
+            }
+            built.files.push_back({"b1", names});
         };
         cases.push_back(c);
 
@@ -977,6 +1154,46 @@ std::vector<Case> Cases()
         c.out = kNoBinList + kName + "FASTA List size=2\nHash reads.fa_idx...\t" + Found(1) +
                 "written.\nHash b.fa_idx...\t" + Found(1) + "written.\n";
         c.expected = {{"b1_out.fa", kR3 + "\n>r4\nTTTT\n"}};
+        cases.push_back(c);
+    }
+    {
+        // Each bin's names are read ahead, before the index, to keep only their lines. A bin that
+        // gives its names once (a pipe) or that the run itself appends to is read as it always
+        // was, bin by bin, over the whole index: its names are found exactly as then.
+        Case c;
+        c.name = "PipedBinGivesItsNamesOnce";
+        c.files = {kFasta, kFastaIdx, kQual, kQualIdx, {"reads.lst", "reads.fa\n"}};
+        c.links = {{"piped", "/dev/stdin"}};
+        c.piped = "r3\nr1\n";
+        c.args = {"-i", "reads.lst", "piped"};
+        c.out = kNoBinList + kName + "Found qual file reads.qual\nFASTA List size=2\n" +
+                "Hash reads.fa_idx...\t" + Found(2) + "written.\nHash reads.qual_idx...\t" +
+                Found(0) + "written.\n";
+        c.expected = {{"piped_out.fa", kR1 + kR3 + "\n"}};
+        c.absent = {"piped_out.fa.qual"};
+        cases.push_back(c);
+
+        // The second bin is the first one's output: it holds r1's record when it is read.
+        c = Case();
+        c.name = "BinThatTheRunAppendsTo";
+        c.files = {kFasta, {"reads.fa_idx", "r1 1 9\nACGT 10 26\nr3 27 34\n"}, {"b1", "r1\n"}};
+        c.args = {"-I", "reads.fa", "b1", "b1_out.fa"};
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n" + Found(1) + "written.\n";
+        c.expected = {{"b1_out.fa", kR1}, {"b1_out.fa_out.fa", kR2}};
+        cases.push_back(c);
+
+        c.name = "BinThatTheRunAppendsToByAnotherPath";
+        c.dirs = {"sub"};
+        c.args = {"-I", "reads.fa", "b1", "sub/../b1_out.fa"};
+        c.expected = {{"b1_out.fa", kR1}, {"sub/../b1_out.fa_out.fa", kR2}};
+        cases.push_back(c);
+    }
+    {
+        Case c;
+        c.name = "RandomBinsMatchAnOracleSeed" + std::to_string(kOracleSeed);
+        c.args = {"-i", "a.lst", "b1", "b2", "gone", "b3"};
+        c.status = 1; // the bin gone cannot be opened
+        c.build = BuildRandomBinsMatchAnOracle;
         cases.push_back(c);
     }
     {
@@ -1308,7 +1525,7 @@ TEST_P(ReadPickCase, MatchesExactly)
         close(fd);
     }
 
-    const RunSetup setup = {c.args, c.umaskValue, c.fault, c.memoryLimit};
+    const RunSetup setup = {c.args, c.umaskValue, c.fault, c.memoryLimit, c.piped};
     for (int run = 0; run < c.runs; ++run)
     {
         std::vector<pid_t> children;
