@@ -38,9 +38,9 @@ void writeProgress(uint32_t reads, uint64_t mers, uint32_t slicemers, uint32_t d
 
 OligoBatch::OligoBatch()
     : mTable(nullptr), mCapacity(0), mRegionShift(0), mRegions(0), mHeld(0), mWords(nullptr),
-      mSorted(nullptr), mRegionFill(nullptr), mJournal(nullptr), mJournalUsed(0),
+      mSorted(nullptr), mRegionFill(nullptr), mFirst(0), mJournal(nullptr), mJournalUsed(0),
       mSavedKeys(nullptr), mSavedCounts(nullptr), mMarks(), mMarksUsed(0), mInserted(),
-      mZeroInserted(), mDistinctBefore(0), mStreamAt(nullptr), mStreamKeysEnd(nullptr),
+      mFirstInserted(), mDistinctBefore(0), mStreamAt(nullptr), mStreamKeysEnd(nullptr),
       mStreamCounts(nullptr), mStreamEnd(nullptr), mStreamPerWord(0)
 {}
 
@@ -72,7 +72,7 @@ bool OligoBatch::init(OligoHash& table, Tuning tuning)
     {
         return false;
     }
-    List* all[4] = {&mCarryIn, &mCarryOut, &mZeroCarries, &mWrapped};
+    List* all[4] = {&mCarryIn, &mCarryOut, &mFirstCarries, &mWrapped};
     for (int i = 0; i < 4; ++i)
     {
         all[i]->at = lists + i * kListCapacity;
@@ -121,7 +121,7 @@ void OligoBatch::flush()
     OligoHash& table = *mTable;
     mDistinctBefore = table.distinct;
     memset(mInserted, 0, sizeof(uint32_t) * (mMarksUsed + 1));
-    memset(mZeroInserted, 0, sizeof(uint32_t) * (mMarksUsed + 1));
+    memset(mFirstInserted, 0, sizeof(uint32_t) * (mMarksUsed + 1));
 
     // A stable counting sort by region; afterwards mRegionFill[r] is where region r ends.
     uint32_t sum = 0;
@@ -154,40 +154,99 @@ void OligoBatch::flush()
 
 bool OligoBatch::placeRegions()
 {
-    OligoHash& table = *mTable;
     mJournalUsed = 0;
     mWrapped.used = 0;
     mCarryIn.used = 0;
-    mZeroCarries.used = 0;
-    uint32_t zeroHigh = mRegions == 1 ? table.size : 1u << mRegionShift;
-    memcpy(mSavedKeys, table.keys, sizeof(uint64_t) * zeroHigh);
-    memcpy(mSavedCounts, table.counts, sizeof(uint16_t) * zeroHigh);
+    mFirstCarries.used = 0;
+    chooseFirst();
+    saveFirst();
 
-    for (uint32_t r = 0; r < mRegions; ++r)
+    for (uint32_t i = 0; i < mRegions; ++i)
     {
-        uint32_t high = r + 1 == mRegions ? table.size : (r + 1) << mRegionShift;
-        const Entry* first = mSorted + (r == 0 ? 0 : mRegionFill[r - 1]);
+        uint32_t r = ringRegion(i);
+        const Entry* first = mSorted + regionBegin(r);
         const Entry* last = mSorted + mRegionFill[r];
         mCarryOut.used = 0;
-        streamNextRegion(r + 1, static_cast<uint32_t>(last - first) + mCarryIn.used);
-        if (!placeRegion(first, last, mCarryIn, mCarryOut, high, r != 0, false,
-                         r == 0 ? mZeroInserted : mInserted))
+        if (i + 1 < mRegions)
+        {
+            streamNextRegion(ringRegion(i + 1),
+                             static_cast<uint32_t>(last - first) + mCarryIn.used);
+        }
+        else
+        {
+            mStreamAt = mStreamEnd = nullptr;
+        }
+        if (!placeRegion(first, last, mCarryIn, mCarryOut, boundsOf(r), r != mFirst, false,
+                         r == mFirst ? mFirstInserted : mInserted))
         {
             return false;
         }
-        if (r == 0)
+        if (r == mFirst)
         {
-            memcpy(mZeroCarries.at, mCarryOut.at, sizeof(Entry) * mCarryOut.used);
-            mZeroCarries.used = mCarryOut.used;
+            memcpy(mFirstCarries.at, mCarryOut.at, sizeof(Entry) * mCarryOut.used);
+            mFirstCarries.used = mCarryOut.used;
         }
         List swap = mCarryIn;
         mCarryIn = mCarryOut;
         mCarryOut = swap;
     }
-    return mWrapped.used == 0 || redoRegionZero();
+    return mWrapped.used == 0 || redoFirstRegion();
 }
 
-bool OligoBatch::redoRegionZero()
+uint32_t OligoBatch::regionEnd(uint32_t region) const
+{
+    return region + 1 == mRegions ? mTable->size : (region + 1) << mRegionShift;
+}
+
+OligoBatch::Bounds OligoBatch::boundsOf(uint32_t region) const
+{
+    return Bounds{regionEnd(region), (region + 1 == mRegions ? 0 : region + 1) == mFirst,
+                  mFirst == 0};
+}
+
+void OligoBatch::chooseFirst()
+{
+    // Where few words of the batch start, few probes cross into the region, so that its
+    // second pass is rarely needed and more rarely changes anything: not region 0, where the
+    // words of runs of A start. A last region no larger than a step could be jumped over:
+    // the pass then starts at region 0.
+    mFirst = 0;
+    uint32_t lastSlots = mTable->size - ((mRegions - 1) << mRegionShift);
+    if (mRegions == 1 || lastSlots <= OligoHash::largestStep(mTable->slices))
+    {
+        return;
+    }
+    uint64_t least = UINT64_MAX;
+    uint32_t before = mRegionFill[mRegions - 1] - regionBegin(mRegions - 1);
+    for (uint32_t r = 0; r < mRegions; ++r)
+    {
+        uint32_t here = mRegionFill[r] - regionBegin(r);
+        if (uint64_t{before} + here < least)
+        {
+            least = uint64_t{before} + here;
+            mFirst = r;
+        }
+        before = here;
+    }
+}
+
+void OligoBatch::saveFirst()
+{
+    uint32_t low = mFirst << mRegionShift;
+    uint32_t slots = regionEnd(mFirst) - low;
+    memcpy(mSavedKeys, mTable->keys + low, sizeof(uint64_t) * slots);
+    memcpy(mSavedCounts, mTable->counts + low, sizeof(uint16_t) * slots);
+}
+
+void OligoBatch::restoreFirst()
+{
+    uint32_t low = mFirst << mRegionShift;
+    uint32_t slots = regionEnd(mFirst) - low;
+    memcpy(mTable->keys + low, mSavedKeys, sizeof(uint64_t) * slots);
+    memcpy(mTable->counts + low, mSavedCounts, sizeof(uint16_t) * slots);
+}
+
+bool OligoBatch::redoFirstRegion()
 {
     OligoHash& table = *mTable;
     // Wrapped words, in input order (they arrive in the order of the regions they left).
@@ -202,30 +261,28 @@ bool OligoBatch::redoRegionZero()
         }
         wrapped[j] = entry;
     }
-    uint32_t zeroHigh = mRegions == 1 ? table.size : 1u << mRegionShift;
-    memcpy(table.keys, mSavedKeys, sizeof(uint64_t) * zeroHigh);
-    memcpy(table.counts, mSavedCounts, sizeof(uint16_t) * zeroHigh);
+    restoreFirst();
     for (uint32_t s = 0; s <= mMarksUsed; ++s)
     {
-        table.distinct -= mZeroInserted[s];
-        mZeroInserted[s] = 0;
+        table.distinct -= mFirstInserted[s];
+        mFirstInserted[s] = 0;
     }
     List wrappedIn = mWrapped;
     mStreamAt = mStreamEnd = nullptr;
     mCarryOut.used = 0;
-    if (!placeRegion(mSorted, mSorted + mRegionFill[0], wrappedIn, mCarryOut, zeroHigh, false, true,
-                     mZeroInserted))
+    if (!placeRegion(mSorted + regionBegin(mFirst), mSorted + mRegionFill[mFirst], wrappedIn,
+                     mCarryOut, boundsOf(mFirst), false, true, mFirstInserted))
     {
         return false;
     }
-    if (mCarryOut.used != mZeroCarries.used)
+    if (mCarryOut.used != mFirstCarries.used)
     {
         return false;
     }
     for (uint32_t i = 0; i < mCarryOut.used; ++i)
     {
-        if (mCarryOut.at[i].pos != mZeroCarries.at[i].pos ||
-            mCarryOut.at[i].slot != mZeroCarries.at[i].slot)
+        if (mCarryOut.at[i].pos != mFirstCarries.at[i].pos ||
+            mCarryOut.at[i].slot != mFirstCarries.at[i].slot)
         {
             return false;
         }
@@ -236,13 +293,9 @@ bool OligoBatch::redoRegionZero()
 void OligoBatch::streamNextRegion(uint32_t next, uint32_t words)
 {
     mStreamAt = mStreamEnd = nullptr;
-    if (next >= mRegions)
-    {
-        return;
-    }
     const OligoHash& table = *mTable;
     uint32_t low = next << mRegionShift;
-    uint32_t high = next + 1 == mRegions ? table.size : (next + 1) << mRegionShift;
+    uint32_t high = regionEnd(next);
     // Whole lines inside the arrays: the keys' region starts on a line, the counts' may not.
     const char* keys = reinterpret_cast<const char*>(table.keys + low);
     const char* keysEnd = keys + ((uint64_t{high - low} * sizeof(uint64_t)) & ~uint64_t{63});
@@ -261,8 +314,9 @@ void OligoBatch::streamNextRegion(uint32_t next, uint32_t words)
 }
 
 bool OligoBatch::placeRegion(const Entry* first, const Entry* last, const List& in, List& out,
-                             uint32_t high, bool journal, bool wrapsFail, uint32_t* inserted)
+                             Bounds bounds, bool journal, bool wrapsFail, uint32_t* inserted)
 {
+    const uint32_t high = bounds.high;
     OligoHash& table = *mTable;
     uint64_t* keys = table.keys;
     uint16_t* counts = table.counts;
@@ -327,19 +381,18 @@ bool OligoBatch::placeRegion(const Entry* first, const Entry* last, const List& 
                 step = table.stepOf(OligoHash::hashOf(word));
             }
             e += step;
-            if (e >= size)
-            {
-                e -= size;
-                if (wrapsFail || !mWrapped.push(Entry{word, next->pos, e}))
-                {
-                    table.distinct = distinct;
-                    return false;
-                }
-                break;
-            }
             if (e >= high)
             {
-                if (!out.push(Entry{word, next->pos, e}))
+                // Past the end of the table the probe goes on in region 0, otherwise in the
+                // next region.
+                bool intoFirst = bounds.nextIsFirst;
+                if (e >= size)
+                {
+                    e -= size;
+                    intoFirst = bounds.firstIsZero;
+                }
+                Entry carry = {word, next->pos, e};
+                if (intoFirst ? wrapsFail || !mWrapped.push(carry) : !out.push(carry))
                 {
                     table.distinct = distinct;
                     return false;
@@ -369,9 +422,7 @@ void OligoBatch::undo()
         }
     }
     mJournalUsed = 0;
-    uint32_t zeroHigh = mRegions == 1 ? table.size : 1u << mRegionShift;
-    memcpy(table.keys, mSavedKeys, sizeof(uint64_t) * zeroHigh);
-    memcpy(table.counts, mSavedCounts, sizeof(uint16_t) * zeroHigh);
+    restoreFirst();
     table.distinct = mDistinctBefore;
 }
 
@@ -407,7 +458,7 @@ void OligoBatch::writeMarks()
     uint32_t distinct = mDistinctBefore;
     for (uint32_t m = 0; m < mMarksUsed; ++m)
     {
-        distinct += mInserted[m] + mZeroInserted[m];
+        distinct += mInserted[m] + mFirstInserted[m];
         writeProgress(mMarks[m].reads, mMarks[m].mers, mMarks[m].slicemers, distinct);
     }
 }

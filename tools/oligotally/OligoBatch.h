@@ -88,13 +88,38 @@ class OligoBatch
         }
     };
 
+    // Where a probe that leaves a region goes on.
+    struct Bounds
+    {
+        uint32_t high;    // the region's end
+        bool nextIsFirst; // the next region is the first of the pass
+        bool firstIsZero; // the pass starts at region 0
+    };
+
     bool placeRegions();
-    bool redoRegionZero();
-    // Places the entries of [first, last) merged with the carried ones by position, within
-    // the region [low, high); passes probes beyond it on to `out` and wrapped ones to
-    // mWrapped. False when a list overflows or `wrapsFail` and a probe wraps.
+    uint32_t regionEnd(uint32_t region) const;
+    Bounds boundsOf(uint32_t region) const;
+    // Where the sorted entries of a region start (once sorted).
+    uint32_t regionBegin(uint32_t region) const
+    {
+        return region == 0 ? 0 : mRegionFill[region - 1];
+    }
+    // The pass over the regions goes round the table from mFirst.
+    uint32_t ringRegion(uint32_t i) const
+    {
+        uint32_t r = mFirst + i;
+        return r >= mRegions ? r - mRegions : r;
+    }
+    void chooseFirst();
+    void saveFirst();
+    void restoreFirst();
+    bool redoFirstRegion();
+    // Places the entries of [first, last), merged with the carried ones by position, within
+    // the region; passes probes beyond it on to `out`, and those that enter the first region
+    // of the pass to mWrapped. False when a list overflows or `wrapsFail` and a probe enters
+    // the first region.
     bool placeRegion(const Entry* first, const Entry* last, const List& in, List& out,
-                     uint32_t high, bool journal, bool wrapsFail, uint32_t* inserted);
+                     Bounds bounds, bool journal, bool wrapsFail, uint32_t* inserted);
     // Lines of the next region fetched while this one is placed: its keys, then its counts.
     void streamNextRegion(uint32_t next, uint32_t words);
     void streamSome()
@@ -122,21 +147,23 @@ class OligoBatch
     uint64_t* mWords;
     Entry* mSorted;
     uint32_t* mRegionFill; // mRegions + 1 counters
+    uint32_t mFirst;       // the region where the pass starts
     uint32_t* mJournal;    // slot, with the top bit for an insertion
     uint32_t mJournalUsed;
-    uint64_t* mSavedKeys; // region 0 before the batch
+    uint64_t* mSavedKeys; // the first region before the batch
     uint16_t* mSavedCounts;
     List mCarryIn;
     List mCarryOut;
-    List mZeroCarries; // what region 0 passed on to region 1
+    List mFirstCarries; // what the first region passed on to the next
     List mWrapped;
     static constexpr uint32_t kListCapacity = 1u << 16;
     static constexpr uint32_t kMarkCapacity = 1024;
     Mark mMarks[kMarkCapacity];
     uint32_t mMarksUsed;
-    // Insertions per stretch between two marks: region 0's apart, as it may be done again.
+    // Insertions per stretch between two marks: the first region's apart, as it may be done
+    // again.
     uint32_t mInserted[kMarkCapacity + 1];
-    uint32_t mZeroInserted[kMarkCapacity + 1];
+    uint32_t mFirstInserted[kMarkCapacity + 1];
     uint32_t mDistinctBefore;
     const char* mStreamAt;
     const char* mStreamKeysEnd;
