@@ -6,7 +6,8 @@
 # work on the machine falls on all alike; the table shows the median wall time, the largest
 # peak memory and the ratio of medians to velmor-oligotally's.
 #   bench/oligotally.sh [build dir]
-#   environment: REPEAT=3, PEERS="kmc jellyfish", INPUTS="..." (LARGE=1 adds reads-1g.fa)
+#   environment: REPEAT=3, PEERS="kmc jellyfish", INPUTS="..." (LARGE=1 adds reads-1g.fa),
+#   BASELINE=path of another velmor-oligotally build, timed beside this one
 # Inputs are made or reused under bench/data/ (git-ignored): seeded reads of about 100 MB (and
 # 1 GB with LARGE=1), and the real genomes and reads of the Debian packages smalt-examples and
 # wtdbg2-examples.
@@ -100,6 +101,7 @@ for input in $inputs; do
         rm -f "$scratch"/*.times
         mers=""
         names="ours"
+        [ -n "${BASELINE:-}" ] && names="$names baseline"
         for peer in $peers; do names="$names $peer"; done
         names="$names update words read"
         for _ in $(seq "$repeat"); do
@@ -109,6 +111,9 @@ for input in $inputs; do
                     timed ours sh -c "'$counter' $k $slots 0 0 0 <'$data/$input'"
                     mers=$(awk -F'\t' '/^Total reads/ { split($2, m, ": "); print m[2] }' \
                         "$scratch/ours.out")
+                    ;;
+                baseline)
+                    timed baseline sh -c "'$BASELINE' $k $slots 0 0 0 <'$data/$input'"
                     ;;
                 kmc)
                     mkdir -p "$scratch/kmc"
@@ -136,6 +141,7 @@ for input in $inputs; do
             read -r t m < <(median "$name")
             case "$name" in
             ours) label="velmor-oligotally" ;;
+            baseline) label="baseline build" ;;
             kmc) label="kmc -t1" ;;
             jellyfish) label="jellyfish -t 1" ;;
             *) label="floor: $name" ;;
@@ -145,6 +151,11 @@ for input in $inputs; do
                 "$(awk -v kb="$m" 'BEGIN { printf "%.0f", kb / 1024 }')" \
                 "$(awk -v a="$t" -v b="$ourT" 'BEGIN { printf "%.2f", a / b }')"
             case "$name" in
+            baseline)
+                cmp -s <(sed 's/seconds: [0-9]*//' "$scratch/baseline.out") \
+                    <(sed 's/seconds: [0-9]*//' "$scratch/ours.out") &&
+                    agree="$agree baseline agrees" || agree="$agree baseline DIFFERS"
+                ;;
             kmc | jellyfish)
                 peerDistinct=$(awk '{ s += $2 } END { print s }' "$scratch/$name.out")
                 [ "$peerDistinct" = "$distinct" ] && agree="$agree $name agrees" ||

@@ -38,10 +38,10 @@ void writeProgress(uint32_t reads, uint64_t mers, uint32_t slicemers, uint32_t d
 
 OligoBatch::OligoBatch()
     : mTable(nullptr), mCapacity(0), mRegionShift(0), mRegions(0), mHeld(0), mWords(nullptr),
-      mSorted(nullptr), mRegionFill(nullptr), mFirst(0), mJournal(nullptr), mJournalUsed(0),
-      mSavedKeys(nullptr), mSavedCounts(nullptr), mMarks(), mMarksUsed(0), mInserted(),
-      mFirstInserted(), mDistinctBefore(0), mStreamAt(nullptr), mStreamKeysEnd(nullptr),
-      mStreamCounts(nullptr), mStreamEnd(nullptr), mStreamPerWord(0)
+      mSorted(nullptr), mRegionFill(nullptr), mFirst(0), mJournalUsed(0), mSavedKeys(nullptr),
+      mSavedCounts(nullptr), mMarks(), mMarksUsed(0), mInserted(), mFirstInserted(),
+      mDistinctBefore(0), mStreamAt(nullptr), mStreamKeysEnd(nullptr), mStreamCounts(nullptr),
+      mStreamEnd(nullptr), mStreamPerWord(0)
 {}
 
 // The arrays are mapped for the life of the process, as the table is.
@@ -52,22 +52,36 @@ bool OligoBatch::init(OligoHash& table, Tuning tuning)
     mTable = &table;
     mRegionShift = tuning.regionShift < 6 ? 6 : tuning.regionShift;
     mRegions = ((table.size - 1) >> mRegionShift) + 1;
-    // An eighth of the slots: most slots of a region then see a word of the batch, and the
-    // batch takes about a third of the table's memory.
-    mCapacity = tuning.words != 0 ? tuning.words : table.size / 8;
-    if (mCapacity == 0)
-    {
-        mCapacity = 1;
-    }
     uint32_t zeroSlots = table.size < (1u << mRegionShift) ? table.size : 1u << mRegionShift;
+    // A few carries per region boundary and batch are the rule; the lists leave room for many.
+    uint32_t listCapacity = table.size / 512;
+    listCapacity = listCapacity < 1024 ? 1024 : listCapacity > 65536 ? 65536 : listCapacity;
+    // The work space takes at most a quarter of the table's 10 bytes a slot: the lists, the
+    // copy of a region and the region counters, then 20 bytes a word (the word, later its
+    // journal entry, and its sorted entry). That is about an eighth of the slots: most slots
+    // of a region then see a word of the batch.
+    const uint64_t slotBytes = sizeof(uint64_t) + sizeof(uint16_t);
+    uint64_t fixed = 4 * uint64_t{listCapacity} * sizeof(Entry) + uint64_t{zeroSlots} * slotBytes +
+                     (uint64_t{mRegions} + 1) * sizeof(uint32_t);
+    uint64_t budget = uint64_t{table.size} * slotBytes / 4;
+    uint64_t words = budget > fixed ? (budget - fixed) / (sizeof(uint64_t) + sizeof(Sorted)) : 0;
+    if (words < table.size / 16)
+    {
+        // Only tables far below the batched sizes, in tests, come here.
+        words = table.size / 16;
+    }
+    if (tuning.words != 0)
+    {
+        words = tuning.words;
+    }
+    mCapacity = words == 0 ? 1 : words > (1u << 30) ? 1u << 30 : static_cast<uint32_t>(words);
     mWords = mapArray<uint64_t>(mCapacity);
-    mSorted = mapArray<Entry>(mCapacity);
-    mJournal = mapArray<uint32_t>(mCapacity);
+    mSorted = mapArray<Sorted>(mCapacity);
     mRegionFill = mapArray<uint32_t>(uint64_t{mRegions} + 1);
     mSavedKeys = mapArray<uint64_t>(zeroSlots);
     mSavedCounts = mapArray<uint16_t>(zeroSlots);
-    Entry* lists = mapArray<Entry>(4 * uint64_t{kListCapacity});
-    if (mWords == nullptr || mSorted == nullptr || mJournal == nullptr || mRegionFill == nullptr ||
+    Entry* lists = mapArray<Entry>(4 * uint64_t{listCapacity});
+    if (mWords == nullptr || mSorted == nullptr || mRegionFill == nullptr ||
         mSavedKeys == nullptr || mSavedCounts == nullptr || lists == nullptr)
     {
         return false;
@@ -75,9 +89,9 @@ bool OligoBatch::init(OligoHash& table, Tuning tuning)
     List* all[4] = {&mCarryIn, &mCarryOut, &mFirstCarries, &mWrapped};
     for (int i = 0; i < 4; ++i)
     {
-        all[i]->at = lists + i * kListCapacity;
+        all[i]->at = lists + i * uint64_t{listCapacity};
         all[i]->used = 0;
-        all[i]->capacity = kListCapacity;
+        all[i]->capacity = listCapacity;
     }
     return true;
 }
@@ -135,7 +149,7 @@ void OligoBatch::flush()
     {
         uint64_t word = mWords[i];
         uint32_t start = table.startOf(OligoHash::hashOf(word));
-        mSorted[mRegionFill[start >> mRegionShift]++] = Entry{word, i, start};
+        mSorted[mRegionFill[start >> mRegionShift]++] = Sorted{word, i};
     }
 
     if (placeRegions())
@@ -164,8 +178,8 @@ bool OligoBatch::placeRegions()
     for (uint32_t i = 0; i < mRegions; ++i)
     {
         uint32_t r = ringRegion(i);
-        const Entry* first = mSorted + regionBegin(r);
-        const Entry* last = mSorted + mRegionFill[r];
+        const Sorted* first = mSorted + regionBegin(r);
+        const Sorted* last = mSorted + mRegionFill[r];
         mCarryOut.used = 0;
         if (i + 1 < mRegions)
         {
@@ -313,7 +327,7 @@ void OligoBatch::streamNextRegion(uint32_t next, uint32_t words)
     mStreamPerWord = static_cast<uint32_t>(lines / (words + 1) + 1);
 }
 
-bool OligoBatch::placeRegion(const Entry* first, const Entry* last, const List& in, List& out,
+bool OligoBatch::placeRegion(const Sorted* first, const Sorted* last, const List& in, List& out,
                              Bounds bounds, bool journal, bool wrapsFail, uint32_t* inserted)
 {
     const uint32_t high = bounds.high;
@@ -323,31 +337,39 @@ bool OligoBatch::placeRegion(const Entry* first, const Entry* last, const List& 
     const uint32_t size = table.size;
     const Entry* carried = in.at;
     const Entry* carriedEnd = in.at + in.used;
-    for (const Entry* ahead = first; ahead != last && ahead != first + kAhead; ++ahead)
+    for (const Sorted* ahead = first; ahead != last && ahead != first + kAhead; ++ahead)
     {
-        __builtin_prefetch(&counts[ahead->slot], 1);
-        __builtin_prefetch(&keys[ahead->slot], 1);
+        uint32_t slot = table.startOf(OligoHash::hashOf(ahead->word));
+        __builtin_prefetch(&counts[slot], 1);
+        __builtin_prefetch(&keys[slot], 1);
     }
     uint32_t distinct = table.distinct;
     while (first != last || carried != carriedEnd)
     {
-        const Entry* next;
+        uint64_t word;
+        uint32_t pos;
+        uint32_t e;
         if (carried != carriedEnd && (first == last || carried->pos < first->pos))
         {
-            next = carried++;
+            word = carried->word;
+            pos = carried->pos;
+            e = carried->slot;
+            ++carried;
         }
         else
         {
-            next = first++;
+            word = first->word;
+            pos = first->pos;
+            e = table.startOf(OligoHash::hashOf(word));
+            ++first;
             if (last - first >= static_cast<ptrdiff_t>(kAhead))
             {
-                __builtin_prefetch(&counts[first[kAhead - 1].slot], 1);
-                __builtin_prefetch(&keys[first[kAhead - 1].slot], 1);
+                uint32_t slot = table.startOf(OligoHash::hashOf(first[kAhead - 1].word));
+                __builtin_prefetch(&counts[slot], 1);
+                __builtin_prefetch(&keys[slot], 1);
             }
         }
         streamSome();
-        const uint64_t word = next->word;
-        uint32_t e = next->slot;
         uint32_t step = 0;
         for (;;)
         {
@@ -357,10 +379,10 @@ bool OligoBatch::placeRegion(const Entry* first, const Entry* last, const List& 
                 counts[e] = 1;
                 keys[e] = word;
                 ++distinct;
-                ++inserted[mMarksUsed == 0 ? 0 : segmentOf(next->pos)];
+                ++inserted[mMarksUsed == 0 ? 0 : segmentOf(pos)];
                 if (journal)
                 {
-                    mJournal[mJournalUsed++] = e | kInsertion;
+                    writeJournal(e | kInsertion);
                 }
                 break;
             }
@@ -371,7 +393,7 @@ bool OligoBatch::placeRegion(const Entry* first, const Entry* last, const List& 
                     counts[e] = static_cast<uint16_t>(count + 1);
                     if (journal)
                     {
-                        mJournal[mJournalUsed++] = e;
+                        writeJournal(e);
                     }
                 }
                 break;
@@ -391,7 +413,7 @@ bool OligoBatch::placeRegion(const Entry* first, const Entry* last, const List& 
                     e -= size;
                     intoFirst = bounds.firstIsZero;
                 }
-                Entry carry = {word, next->pos, e};
+                Entry carry = {word, pos, e};
                 if (intoFirst ? wrapsFail || !mWrapped.push(carry) : !out.push(carry))
                 {
                     table.distinct = distinct;
@@ -410,7 +432,8 @@ void OligoBatch::undo()
     OligoHash& table = *mTable;
     for (uint32_t i = mJournalUsed; i != 0; --i)
     {
-        uint32_t entry = mJournal[i - 1];
+        uint32_t entry;
+        memcpy(&entry, journalAt(i - 1), sizeof entry);
         uint32_t e = entry & ~kInsertion;
         if (entry & kInsertion)
         {
@@ -429,6 +452,11 @@ void OligoBatch::undo()
 void OligoBatch::placeInOrder()
 {
     OligoHash& table = *mTable;
+    // The words in input order again, over the journal.
+    for (uint32_t i = 0; i < mHeld; ++i)
+    {
+        mWords[mSorted[i].pos] = mSorted[i].word;
+    }
     OligoPending ring[kAhead];
     for (uint32_t i = 0; i < mHeld && i < kAhead; ++i)
     {

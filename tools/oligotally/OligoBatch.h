@@ -6,6 +6,7 @@
 #include "OligoHash.h"
 
 #include <stdint.h>
+#include <string.h>
 
 // Writes one progress line to standard error and flushes it.
 void writeProgress(uint32_t reads, uint64_t mers, uint32_t slicemers, uint32_t distinct);
@@ -58,6 +59,12 @@ class OligoBatch
     void flush();
 
   private:
+    // A word of the batch sorted by region, with its index in the batch.
+    struct __attribute__((packed)) Sorted
+    {
+        uint64_t word;
+        uint32_t pos;
+    };
     struct Entry
     {
         uint64_t word;
@@ -118,7 +125,7 @@ class OligoBatch
     // the region; passes probes beyond it on to `out`, and those that enter the first region
     // of the pass to mWrapped. False when a list overflows or `wrapsFail` and a probe enters
     // the first region.
-    bool placeRegion(const Entry* first, const Entry* last, const List& in, List& out,
+    bool placeRegion(const Sorted* first, const Sorted* last, const List& in, List& out,
                      Bounds bounds, bool journal, bool wrapsFail, uint32_t* inserted);
     // Lines of the next region fetched while this one is placed: its keys, then its counts.
     void streamNextRegion(uint32_t next, uint32_t words);
@@ -134,6 +141,8 @@ class OligoBatch
             }
         }
     }
+    char* journalAt(uint32_t i) { return reinterpret_cast<char*>(mWords) + uint64_t{i} * 4; }
+    void writeJournal(uint32_t entry) { memcpy(journalAt(mJournalUsed++), &entry, sizeof entry); }
     void undo();
     void placeInOrder();
     void writeMarks();
@@ -144,11 +153,12 @@ class OligoBatch
     uint32_t mRegionShift;
     uint32_t mRegions;
     uint32_t mHeld;
+    // The words in input order; once they are sorted, the journal of the batch: per count
+    // changed, its slot with the top bit for an insertion, 4 bytes each.
     uint64_t* mWords;
-    Entry* mSorted;
+    Sorted* mSorted;
     uint32_t* mRegionFill; // mRegions + 1 counters
     uint32_t mFirst;       // the region where the pass starts
-    uint32_t* mJournal;    // slot, with the top bit for an insertion
     uint32_t mJournalUsed;
     uint64_t* mSavedKeys; // the first region before the batch
     uint16_t* mSavedCounts;
@@ -156,7 +166,6 @@ class OligoBatch
     List mCarryOut;
     List mFirstCarries; // what the first region passed on to the next
     List mWrapped;
-    static constexpr uint32_t kListCapacity = 1u << 16;
     static constexpr uint32_t kMarkCapacity = 1024;
     Mark mMarks[kMarkCapacity];
     uint32_t mMarksUsed;
