@@ -159,6 +159,14 @@ void Name2IdxMap::Clear()
     mArena.clear();
 }
 
+void Name2IdxMap::Release()
+{
+    decltype(mSlots)().swap(mSlots);
+    decltype(mArena)().swap(mArena);
+    mMask = 0;
+    mSize = 0;
+}
+
 bool Name2IdxMap::SameName(const Slot& slot, std::string_view name) const
 {
     const size_t length = slot.mName & ((uint64_t{1} << kLengthBits) - 1);

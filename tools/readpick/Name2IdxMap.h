@@ -9,10 +9,12 @@
 #include <vector>
 
 // Maps record names to index-table positions. Setting a name again replaces its position, so the
-// last line of a name wins; lookups never add anything. Its order is never looked at, so instead
-// of the library's chained tables (whose string hash gives read names such as SRR5524132.1234567
-// only about one bucket in forty) it is an open-addressing table over a 64-bit hash, with the
-// names kept in one arena: one cache line touched per line of an index of millions of reads.
+// last line of a name wins; lookups never add anything. Names may also be entered before the
+// index is read, without a position, to keep only the lines of those names. Its order is never
+// looked at, so instead of the library's chained tables (whose string hash gives read names such as
+// SRR5524132.1234567 only about one bucket in forty) it is an open-addressing table over a 64-bit
+// hash, with the names kept in one arena: one cache line touched per line of an index of millions
+// of reads.
 class Name2IdxMap
 {
   public:
@@ -74,6 +76,9 @@ class Name2IdxMap
 
     // Forgets every name; the room stays.
     void Clear();
+
+    // Forgets every name and gives the room back.
+    void Release();
 
   private:
     struct Slot

@@ -1079,7 +1079,7 @@ std::string ComparablePath(const std::string& name)
     return error ? absolute.lexically_normal().string() : path.string();
 }
 
-// True when reading the bins once more, after the input's records have been appended to the
+// True when reading the bins once more, bin by bin while this input's records are appended to the
 // outputs, may give names that reading them now does not: a bin that is not a plain file (a pipe
 // gives its names once) or one that is an output of this input.
 bool BinsMayChange(const std::string& input)
@@ -1121,11 +1121,14 @@ bool BinsMayChange(const std::string& input)
 
 // Enters the names of every bin into nameMap as wanted names, reading the bins without a word
 // (the reading that tells comes later, bin by bin, where it always did), so that the index keeps
-// only their lines. Returns IndexKeep::Every, wanting nothing, when a bin may give other names
-// when it is read again (see BinsMayChange): the whole index is kept then. A failure to allocate
-// ends the run.
-IndexKeep WantBinNames(const std::string& input, Name2IdxMap& nameMap)
+// only their lines; namesPerBin gets the number of names of each bin, duplicates counted. Room is
+// made for expectedNames names (those of the input before). Returns IndexKeep::Every, wanting
+// nothing and counting nothing, when a bin may give other names when it is read again (see
+// BinsMayChange): the whole index is kept then. A failure to allocate ends the run.
+IndexKeep WantBinNames(const std::string& input, size_t expectedNames, Name2IdxMap& nameMap,
+                       std::vector<size_t>& namesPerBin)
 {
+    namesPerBin.clear();
     if (BinsMayChange(input))
     {
         return IndexKeep::Every;
@@ -1141,30 +1144,35 @@ IndexKeep WantBinNames(const std::string& input, Name2IdxMap& nameMap)
             binBytes += static_cast<size_t>(status.st_size);
         }
     }
-    const std::string* current = nullptr;
     try
+    {
+        nameMap.Reserve(expectedNames, binBytes);
+    }
+    catch (const std::bad_alloc&)
+    {}
+    namesPerBin.assign(OptBinFileVec.size(), 0);
+    NameBatch want(nameMap,
+                   [&](std::string_view name, uint64_t hash) { nameMap.Want(name, hash); });
+    for (size_t b = 0; b < OptBinFileVec.size(); ++b)
     {
         try
         {
-            nameMap.Reserve(0, binBytes);
-        }
-        catch (const std::bad_alloc&)
-        {}
-        NameBatch want(nameMap,
-                       [&](std::string_view name, uint64_t hash) { nameMap.Want(name, hash); });
-        for (const std::string& binFile : OptBinFileVec)
-        {
-            current = &binFile;
             ForEachFOFEntry(
-                binFile, [&](std::string& name) { want.Add(name); }, LinesReport::Quiet);
+                OptBinFileVec[b],
+                [&](std::string& name) {
+                    want.Add(name);
+                    ++namesPerBin[b];
+                },
+                LinesReport::Quiet);
             want.Flush();
         }
-    }
-    catch (const std::bad_alloc&)
-    {
-        fflush(stdout);
-        fprintf(stderr, "ERROR: not enough memory to read the bin %s\n", current->c_str());
-        exit(1);
+        catch (const std::bad_alloc&)
+        {
+            fflush(stdout);
+            fprintf(stderr, "ERROR: not enough memory to read the bin %s\n",
+                    OptBinFileVec[b].c_str());
+            exit(1);
+        }
     }
     return IndexKeep::Wanted;
 }
@@ -1176,24 +1184,48 @@ int ExtractBins(const std::vector<std::string>& inputs)
     int status = 0;
     IndexTable table;
     Name2IdxMap nameMap;
+    std::vector<size_t> namesPerBin;
+    size_t wantedBefore = 0; // the wanted names of the input before
     const InputFiles identities = IdentifyInputs(inputs);
     for (const std::string& input : inputs)
     {
         const std::string indexName = input + "_idx";
         printf("Hash %s...\t", indexName.c_str());
         fflush(stdout);
-        const IndexKeep keep = WantBinNames(input, nameMap);
+        const IndexKeep keep = WantBinNames(input, wantedBefore, nameMap, namesPerBin);
+        if (keep == IndexKeep::Wanted)
+        {
+            wantedBefore = nameMap.Size();
+        }
         if (!LoadInputIndex(indexName, table, nameMap, keep))
         {
             status = 1;
         }
 
-        for (const std::string& binFile : OptBinFileVec)
+        for (size_t b = 0; b < OptBinFileVec.size(); ++b)
         {
+            const std::string& binFile = OptBinFileVec[b];
             Bin bin;
+            if (b < namesPerBin.size())
+            {
+                // Room for every name to be found; pages are mapped only as records fill them.
+                try
+                {
+                    bin.mReadInfos.reserve(namesPerBin[b]);
+                }
+                catch (const std::bad_alloc&)
+                {}
+            }
             if (!ReadBin(binFile, nameMap, table, bin))
             {
                 status = 1;
+            }
+            if (b + 1 == OptBinFileVec.size())
+            {
+                // The input's last bin has been looked up: the index goes before the sort and the
+                // copy take their room.
+                IndexTable().swap(table);
+                nameMap.Release();
             }
             const size_t count = bin.mReadInfos.size();
             printf("%zu reads found ...", count);
