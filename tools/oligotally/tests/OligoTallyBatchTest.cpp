@@ -170,6 +170,58 @@ TEST(OligoTallyBatch, FullCycleClassWithFreeSlotsElsewhere)
     EXPECT_GT(fullEarly, 0);
 }
 
+// Where the pass over the regions starts: the regions with the fewest words of the batch,
+// away from region 0 where runs of A put their words, unless the last region is no larger
+// than the largest step in use (41, 37 with 41 slices, 31 with 13 slices), so that a probe
+// could jump over it into region 0. Sizes put the last region of 64 slots just at and just
+// above that step; records of A and C runs crowd the low slots, so that probes carry into
+// and wrap past every region boundary, up to full tables.
+TEST(OligoTallyBatch, PassStartAndLastRegionAtTheLargestStep)
+{
+    struct Case
+    {
+        uint32_t size;
+        int slices;
+        int slice;
+    };
+    const Case cases[] = {{64 * 20 + 41, 0, 0},  {64 * 20 + 42, 0, 0},  {64 * 20 + 37, 41, 3},
+                          {64 * 20 + 38, 41, 3}, {64 * 20 + 31, 13, 0}, {64 * 20 + 32, 13, 0},
+                          {64 * 33 + 40, 2, 1},  {64 * 33, 0, 0}};
+    const std::vector<const char*> settings = {"0 3 6", "0 50 6", "0 400 6", "0 0 6", "0 90 7"};
+    std::mt19937_64 random(23);
+    Outcomes outcomes;
+    for (const Case& c : cases)
+    {
+        for (int load = 0; load < 3; ++load)
+        {
+            int k = static_cast<int>(random() % 14) + 6;
+            std::string input = randomReads(random, 40 + load * 120, 90, 800 + load * 1500);
+            // Runs of one or two bases: words of small values, whose probes start in the
+            // lowest slots.
+            for (int run = 0; run < 30; ++run)
+            {
+                input += ">run\n" + std::string(static_cast<size_t>(k + run % 7), 'A') +
+                         std::string(static_cast<size_t>(run % 5), "CGT"[run % 3]) + "\n";
+            }
+            std::vector<std::string> args = {std::to_string(k), std::to_string(c.size),
+                                             std::to_string(c.slices), std::to_string(c.slice),
+                                             "1"};
+            std::string context = "size " + args[1] + " slices " + args[2] + " k " + args[0] +
+                                  " load " + std::to_string(load);
+            if (expectSameAsInOrder(args, input, context, settings))
+            {
+                ++outcomes.full;
+            }
+            else
+            {
+                ++outcomes.reported;
+            }
+        }
+    }
+    EXPECT_GT(outcomes.full, 0);
+    EXPECT_GT(outcomes.reported, 0);
+}
+
 // A single long record, and enough short records for progress lines inside batches.
 TEST(OligoTallyBatch, LongRecordsAndProgressLines)
 {
