@@ -7,7 +7,7 @@
 # peak memory and the ratio of medians to velmor-oligotally's.
 #   bench/oligotally.sh [build dir]
 #   environment: REPEAT=3, PEERS="kmc jellyfish", INPUTS="..." (LARGE=1 adds reads-1g.fa),
-#   BASELINE=path of another velmor-oligotally build, timed beside this one
+#   BASELINE="paths of other velmor-oligotally builds (or wrappers)", timed beside this one
 # Inputs are made or reused under bench/data/ (git-ignored): seeded reads of about 100 MB (and
 # 1 GB with LARGE=1), and the real genomes and reads of the Debian packages smalt-examples and
 # wtdbg2-examples.
@@ -101,7 +101,8 @@ for input in $inputs; do
         rm -f "$scratch"/*.times
         mers=""
         names="ours"
-        [ -n "${BASELINE:-}" ] && names="$names baseline"
+        baselines=(${BASELINE:-})
+        for b in "${!baselines[@]}"; do names="$names baseline$b"; done
         for peer in $peers; do names="$names $peer"; done
         names="$names update words read"
         for _ in $(seq "$repeat"); do
@@ -112,8 +113,9 @@ for input in $inputs; do
                     mers=$(awk -F'\t' '/^Total reads/ { split($2, m, ": "); print m[2] }' \
                         "$scratch/ours.out")
                     ;;
-                baseline)
-                    timed baseline sh -c "'$BASELINE' $k $slots 0 0 0 <'$data/$input'"
+                baseline*)
+                    timed "$name" sh -c "'${baselines[${name#baseline}]}' $k $slots 0 0 0 \
+                        <'$data/$input'"
                     ;;
                 kmc)
                     mkdir -p "$scratch/kmc"
@@ -141,7 +143,7 @@ for input in $inputs; do
             read -r t m < <(median "$name")
             case "$name" in
             ours) label="velmor-oligotally" ;;
-            baseline) label="baseline build" ;;
+            baseline*) label="$(basename "${baselines[${name#baseline}]}")" ;;
             kmc) label="kmc -t1" ;;
             jellyfish) label="jellyfish -t 1" ;;
             *) label="floor: $name" ;;
@@ -151,10 +153,10 @@ for input in $inputs; do
                 "$(awk -v kb="$m" 'BEGIN { printf "%.0f", kb / 1024 }')" \
                 "$(awk -v a="$t" -v b="$ourT" 'BEGIN { printf "%.2f", a / b }')"
             case "$name" in
-            baseline)
-                cmp -s <(sed 's/seconds: [0-9]*//' "$scratch/baseline.out") \
+            baseline*)
+                cmp -s <(sed 's/seconds: [0-9]*//' "$scratch/$name.out") \
                     <(sed 's/seconds: [0-9]*//' "$scratch/ours.out") &&
-                    agree="$agree baseline agrees" || agree="$agree baseline DIFFERS"
+                    agree="$agree $label agrees" || agree="$agree $label DIFFERS"
                 ;;
             kmc | jellyfish)
                 peerDistinct=$(awk '{ s += $2 } END { print s }' "$scratch/$name.out")

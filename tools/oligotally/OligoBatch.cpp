@@ -50,7 +50,20 @@ OligoBatch::~OligoBatch() = default;
 bool OligoBatch::init(OligoHash& table, Tuning tuning)
 {
     mTable = &table;
-    mRegionShift = tuning.regionShift < 6 ? 6 : tuning.regionShift;
+    if (tuning.regionShift == 0)
+    {
+        // Regions of 32K slots, or larger ones for large tables, so that the batch is sorted
+        // into about a thousand regions at most.
+        mRegionShift = 15;
+        while (mRegionShift < 17 && (table.size >> mRegionShift) > 1024)
+        {
+            ++mRegionShift;
+        }
+    }
+    else
+    {
+        mRegionShift = tuning.regionShift < 6 ? 6 : tuning.regionShift;
+    }
     mRegions = ((table.size - 1) >> mRegionShift) + 1;
     uint32_t zeroSlots = table.size < (1u << mRegionShift) ? table.size : 1u << mRegionShift;
     // A few carries per region boundary and batch are the rule; the lists leave room for many.

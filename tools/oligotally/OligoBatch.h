@@ -26,7 +26,7 @@ class OligoBatch
     struct Tuning
     {
         uint32_t words;       // words held at most; 0: chosen from the table's size
-        uint32_t regionShift; // regions of 2^regionShift slots, at least 6
+        uint32_t regionShift; // regions of 2^regionShift slots, at least 6; 0: chosen
     };
 
     OligoBatch();

@@ -166,7 +166,7 @@ constexpr uint32_t kBatchSlots = 1u << 22;
 // "least-slots words region-shift", to reach every boundary case with small inputs.
 OligoBatch::Tuning batchTuning(uint32_t& leastSlots)
 {
-    OligoBatch::Tuning tuning = {0, 17};
+    OligoBatch::Tuning tuning = {0, 0};
     leastSlots = kBatchSlots;
 #ifdef OLIGOTALLY_TUNING
     if (const char* text = getenv("OLIGOTALLY_BATCH"))
