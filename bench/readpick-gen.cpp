@@ -1,13 +1,13 @@
 // Seeded generator of benchmark data for velmor-readpick: a FASTA file of reads with its "_idx"
-// index, optionally its quality file with index, and two bins naming 10% and 50% of the reads in
-// random order.
+// index, optionally its quality file with index, and four bins naming 1%, 10%, 50% and 100% of the
+// reads in random order.
 //
 //   readpick-gen <prefix> <records> short|long <seed> [qual]
 //
-// writes <prefix>.fa, <prefix>.fa_idx, <prefix>.bin10, <prefix>.bin50, <prefix>.miss (one name
-// that no record has) and, with "qual", <prefix>.qual and <prefix>.qual_idx. Short reads are 50
-// to 251 bases, mostly 151 and 251; long reads follow a log-normal length around 12 kb (200 bases
-// to 400 kb), each sequence on one line. The same arguments always give the same bytes.
+// writes <prefix>.fa, <prefix>.fa_idx, <prefix>.bin1, .bin10, .bin50, .bin100, <prefix>.miss (one
+// name that no record has) and, with "qual", <prefix>.qual and <prefix>.qual_idx. Short reads are
+// 50 to 251 bases, mostly 151 and 251; long reads follow a log-normal length around 12 kb (200
+// bases to 400 kb), each sequence on one line. The same arguments always give the same bytes.
 #include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -227,12 +227,12 @@ int main(int argc, char** argv)
         delete qualityIndex;
     }
 
-    // One shuffle: its first 10% and first 50% are the two bins, each in random order.
+    // One shuffle: its first 1%, 10%, 50% and all of it are the bins, each in random order.
     for (size_t i = names.size() - 1; i > 0; --i)
     {
         std::swap(names[i], names[random.Below(i + 1)]);
     }
-    for (const int percent : {10, 50})
+    for (const int percent : {1, 10, 50, 100})
     {
         Output bin(prefix + ".bin" + std::to_string(percent));
         const size_t count = names.size() * static_cast<size_t>(percent) / 100;
