@@ -14,11 +14,6 @@ constexpr uint32_t kInsertion = 0x80000000u;
 // Words whose slots are fetched ahead while earlier words are placed.
 constexpr uint32_t kAhead = 16;
 
-template <typename T> T* mapArray(uint64_t count)
-{
-    return static_cast<T*>(mapTable(count * sizeof(T)));
-}
-
 } // namespace
 
 void writeProgress(uint32_t reads, uint64_t mers, uint32_t slicemers, uint32_t distinct)
@@ -69,13 +64,15 @@ bool OligoBatch::init(OligoHash& table, Tuning tuning)
     // A few carries per region boundary and batch are the rule; the lists leave room for many.
     uint32_t listCapacity = table.size / 512;
     listCapacity = listCapacity < 1024 ? 1024 : listCapacity > 65536 ? 65536 : listCapacity;
-    // The work space takes at most a quarter of the table's 10 bytes a slot: the lists, the
-    // copy of a region and the region counters, then 20 bytes a word (the word, later its
-    // journal entry, and its sorted entry). That is about an eighth of the slots: most slots
-    // of a region then see a word of the batch.
+    // The work space, one mapping, takes at most a quarter of the table's 10 bytes a slot:
+    // the lists, the copy of a region, the region counters and the rounding of the mapping to
+    // huge pages, then 20 bytes a word (the word, later its journal entry, and its sorted
+    // entry). That is about an eighth of the slots: most slots of a region then see a word of
+    // the batch.
     const uint64_t slotBytes = sizeof(uint64_t) + sizeof(uint16_t);
+    const uint64_t kAlign = 64;
     uint64_t fixed = 4 * uint64_t{listCapacity} * sizeof(Entry) + uint64_t{zeroSlots} * slotBytes +
-                     (uint64_t{mRegions} + 1) * sizeof(uint32_t);
+                     (uint64_t{mRegions} + 1) * sizeof(uint32_t) + 6 * kAlign + (2u << 20);
     uint64_t budget = uint64_t{table.size} * slotBytes / 4;
     uint64_t words = budget > fixed ? (budget - fixed) / (sizeof(uint64_t) + sizeof(Sorted)) : 0;
     if (words < table.size / 16)
@@ -88,17 +85,28 @@ bool OligoBatch::init(OligoHash& table, Tuning tuning)
         words = tuning.words;
     }
     mCapacity = words == 0 ? 1 : words > (1u << 30) ? 1u << 30 : static_cast<uint32_t>(words);
-    mWords = mapArray<uint64_t>(mCapacity);
-    mSorted = mapArray<Sorted>(mCapacity);
-    mRegionFill = mapArray<uint32_t>(uint64_t{mRegions} + 1);
-    mSavedKeys = mapArray<uint64_t>(zeroSlots);
-    mSavedCounts = mapArray<uint16_t>(zeroSlots);
-    Entry* lists = mapArray<Entry>(4 * uint64_t{listCapacity});
-    if (mWords == nullptr || mSorted == nullptr || mRegionFill == nullptr ||
-        mSavedKeys == nullptr || mSavedCounts == nullptr || lists == nullptr)
+    const uint64_t bytes[6] = {
+        uint64_t{mCapacity} * sizeof(uint64_t),      uint64_t{mCapacity} * sizeof(Sorted),
+        (uint64_t{mRegions} + 1) * sizeof(uint32_t), uint64_t{zeroSlots} * sizeof(uint64_t),
+        uint64_t{zeroSlots} * sizeof(uint16_t),      4 * uint64_t{listCapacity} * sizeof(Entry)};
+    uint64_t offsets[6];
+    uint64_t total = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        offsets[i] = total;
+        total += (bytes[i] + kAlign - 1) & ~(kAlign - 1);
+    }
+    char* space = static_cast<char*>(mapTable(total));
+    if (space == nullptr)
     {
         return false;
     }
+    mWords = reinterpret_cast<uint64_t*>(space + offsets[0]);
+    mSorted = reinterpret_cast<Sorted*>(space + offsets[1]);
+    mRegionFill = reinterpret_cast<uint32_t*>(space + offsets[2]);
+    mSavedKeys = reinterpret_cast<uint64_t*>(space + offsets[3]);
+    mSavedCounts = reinterpret_cast<uint16_t*>(space + offsets[4]);
+    Entry* lists = reinterpret_cast<Entry*>(space + offsets[5]);
     List* all[4] = {&mCarryIn, &mCarryOut, &mFirstCarries, &mWrapped};
     for (int i = 0; i < 4; ++i)
     {
