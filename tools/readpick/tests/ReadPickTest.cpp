@@ -977,15 +977,19 @@ std::vector<Case> FailureCases()
         c.absent = {"b1_out.fa"};
         c.links = {{"b1", "/dev/stdin"}};
         c.piped = "n0000001\n";
-        c.build = [](Case& built) {
-            std::string index;
+        // Two million names n0000000, n0000001, ..., each followed by after and a newline.
+        const auto manyNames = [](const char* after) {
+            std::string lines;
             for (int i = 0; i < 2000000; ++i)
             {
                 char line[32];
-                snprintf(line, sizeof line, "n%07d 1 9\n", i);
-                index += line;
+                snprintf(line, sizeof line, "n%07d%s\n", i, after);
+                lines += line;
             }
-            built.files = {kFasta, {"reads.fa_idx", index}};
+            return lines;
+        };
+        c.build = [manyNames](Case& built) {
+            built.files = {kFasta, {"reads.fa_idx", manyNames(" 1 9")}};
         };
         cases.push_back(c);
 
@@ -1012,16 +1016,9 @@ std::vector<Case> FailureCases()
         c.err = "ERROR: not enough memory to read the bin b1\n";
         c.expected = {};
         c.absent = {"b1_out.fa"};
-        c.build = [buildIndex](Case& built) {
+        c.build = [buildIndex, manyNames](Case& built) {
             buildIndex(built);
-            std::string names;
-            for (int i = 0; i < 2000000; ++i)
-            {
-                char line[32];
-                snprintf(line, sizeof line, "n%07d\n", i);
-                names += line;
-            }
-            built.files.push_back({"b1", names});
+            built.files.push_back({"b1", manyNames("")});
         };
         cases.push_back(c);
 
