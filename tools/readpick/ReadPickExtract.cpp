@@ -1079,9 +1079,19 @@ std::string ComparablePath(const std::string& name)
     return error ? absolute.lexically_normal().string() : path.string();
 }
 
+// True when name is a symbolic link to nothing (yet): appending through it creates its target,
+// and reading through it works once something has.
+bool IsLinkToNothing(const std::string& name)
+{
+    struct stat status;
+    return stat(name.c_str(), &status) != 0 && lstat(name.c_str(), &status) == 0 &&
+           S_ISLNK(status.st_mode);
+}
+
 // True when reading the bins once more, bin by bin while this input's records are appended to the
 // outputs, may give names that reading them now does not: a bin that is not a plain file (a pipe
-// gives its names once) or one that is an output of this input.
+// gives its names once) or one that is an output of this input, also one that a link to nothing
+// may turn out to be once the run has created a file.
 bool BinsMayChange(const std::string& input)
 {
     const std::string suffix = IsQualityName(input) ? "_out.fa.qual" : "_out.fa";
@@ -1095,6 +1105,10 @@ bool BinsMayChange(const std::string& input)
         if (stat(output.c_str(), &status) == 0)
         {
             AddIdentity(status, output, outputs);
+        }
+        else if (IsLinkToNothing(output))
+        {
+            return true;
         }
     }
     for (const std::string& binFile : OptBinFileVec)
@@ -1110,6 +1124,10 @@ bool BinsMayChange(const std::string& input)
             {
                 return true;
             }
+        }
+        else if (IsLinkToNothing(binFile))
+        {
+            return true;
         }
         if (outputPaths.count(ComparablePath(binFile)) != 0)
         {

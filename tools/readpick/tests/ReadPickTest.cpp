@@ -1184,6 +1184,20 @@ std::vector<Case> Cases()
         c.args = {"-I", "reads.fa", "b1", "sub/../b1_out.fa"};
         c.expected = {{"b1_out.fa", kR1}, {"sub/../b1_out.fa_out.fa", kR2}};
         cases.push_back(c);
+
+        // The second bin is a link to the first one's output, which the run creates.
+        c.name = "BinThatLinksToAnOutputNotThereYet";
+        c.dirs = {};
+        c.links = {{"later", "b1_out.fa"}};
+        c.args = {"-I", "reads.fa", "b1", "later"};
+        c.expected = {{"b1_out.fa", kR1}, {"later_out.fa", kR2}};
+        cases.push_back(c);
+
+        // The first bin's output is a link to nothing: appending creates the second bin.
+        c.name = "OutputThatLinksToABinNotThereYet";
+        c.links = {{"b1_out.fa", "later"}};
+        c.expected = {{"later", kR1}, {"later_out.fa", kR2}};
+        cases.push_back(c);
     }
     {
         Case c;
