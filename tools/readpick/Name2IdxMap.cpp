@@ -66,6 +66,16 @@ void Name2IdxMap::Reserve(size_t names, size_t nameBytes)
 
 void Name2IdxMap::Set(std::string_view name, uint64_t hash, int32_t k)
 {
+    Enter(name, hash, k, true);
+}
+
+void Name2IdxMap::Want(std::string_view name, uint64_t hash)
+{
+    Enter(name, hash, -1, false);
+}
+
+void Name2IdxMap::Enter(std::string_view name, uint64_t hash, int32_t k, bool replace)
+{
     if (mSlots.empty() || (mSize + 1) * 10 > mSlots.size() * 7)
     {
         Grow(SlotsFor(mSize + 1));
@@ -76,23 +86,9 @@ void Name2IdxMap::Set(std::string_view name, uint64_t hash, int32_t k)
     {
         Insert(slot, name, folded, k);
     }
-    else
+    else if (replace)
     {
         slot.mValue = k;
-    }
-}
-
-void Name2IdxMap::Want(std::string_view name, uint64_t hash)
-{
-    if (mSlots.empty() || (mSize + 1) * 10 > mSlots.size() * 7)
-    {
-        Grow(SlotsFor(mSize + 1));
-    }
-    const uint32_t folded = Fold(hash);
-    Slot& slot = SlotOf(name, folded);
-    if (slot.mName == 0)
-    {
-        Insert(slot, name, folded, -1);
     }
 }
 

@@ -93,6 +93,9 @@ class Name2IdxMap
     static uint32_t Fold(uint64_t hash) { return static_cast<uint32_t>(hash ^ (hash >> 32)); }
 
     bool SameName(const Slot& slot, std::string_view name) const;
+    // Adds name with position k, making room first; a name already there keeps its position
+    // unless replace.
+    void Enter(std::string_view name, uint64_t hash, int32_t k, bool replace);
     // The slot of name, or the empty slot where it would go.
     Slot& SlotOf(std::string_view name, uint32_t folded);
     void Insert(Slot& slot, std::string_view name, uint32_t folded, int32_t k);
