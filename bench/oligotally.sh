@@ -13,6 +13,7 @@
 # wtdbg2-examples.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/bench/median_times.bash"
 build="${1:-build}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 counter="$build/tools/oligotally/velmor-oligotally"
@@ -82,9 +83,7 @@ timed() {
 
 # median NAME -> "medianSeconds largestPeakKB"
 median() {
-    sort -n "$scratch/$1.times" | awk '{ t[NR] = $1; if ($2 > m) m = $2 }
-        END { if (NR % 2) s = t[(NR + 1) / 2]; else s = (t[NR / 2] + t[NR / 2 + 1]) / 2;
-              printf "%.2f %d\n", s, m }'
+    median_times "$scratch/$1.times"
 }
 
 row() {

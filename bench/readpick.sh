@@ -24,6 +24,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/bench/median_times.bash"
 build="${1:-build}"
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 reps="${READPICK_BENCH_REPS:-3}"
@@ -87,9 +88,7 @@ timed() {
 
 # median key -> "medianSeconds largestPeakMB"
 median() {
-    sort -n "$data/readpick-run.$1.times" | awk '{ t[NR] = $1; if ($2 > m) m = $2 }
-        END { if (NR % 2) s = t[(NR + 1) / 2]; else s = (t[NR / 2] + t[NR / 2 + 1]) / 2;
-              printf "%.2f %.0f\n", s, m / 1024 }'
+    median_times "$data/readpick-run.$1.times" | awk '{ printf "%s %.0f\n", $1, $2 / 1024 }'
 }
 
 row() {
