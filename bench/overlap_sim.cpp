@@ -1,10 +1,12 @@
 // Seeded simulator of long reads for the overlap benchmark: a random genome with repeat families,
 // reads of 2-10 kb from both strands with 2-10% errors, and the true overlaps beside them.
 //
-//   overlap_sim <out prefix> <reads> <genome size> <seed>
+//   overlap_sim <out prefix> <reads> <genome size> <seed> [<least %> <most %>]
 //
-// Writes <prefix>.fa (one line per read, named r<i>) and <prefix>.truth: one line per pair of
-// reads whose genome stretches share 100 bases or more, "rA rB <shared bases>".
+// Each read's error rate is drawn evenly from least to most percent (default 2 to 10). Writes
+// <prefix>.fa (one line per read, named r<i>) and <prefix>.truth: one line per pair of reads
+// whose genome stretches share 100 bases or more, "rA rB <shared bases> <strands>", the strands
+// "+" when both reads come from the same strand and "-" when they come from opposite ones.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -74,17 +76,21 @@ struct Read
 {
     int64_t start;
     int64_t end; // past the last base
+    bool reversed;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 5)
+    if (argc != 5 && argc != 7)
     {
-        std::cerr << "usage: overlap_sim <out prefix> <reads> <genome size> <seed>\n";
+        std::cerr << "usage: overlap_sim <out prefix> <reads> <genome size> <seed> "
+                     "[<least %> <most %>]\n";
         return 1;
     }
+    const double leastError = argc == 7 ? atof(argv[5]) / 100 : 0.02;
+    const double mostError = argc == 7 ? atof(argv[6]) / 100 : 0.10;
     const std::string prefix = argv[1];
     const int numReads = atoi(argv[2]);
     const int64_t genomeSize = atoll(argv[3]);
@@ -100,9 +106,10 @@ int main(int argc, char** argv)
             std::min<int64_t>(2000 + static_cast<int64_t>(rng() % 8001), genomeSize);
         const int64_t start =
             static_cast<int64_t>(rng() % static_cast<uint64_t>(genomeSize - length + 1));
-        reads.push_back({start, start + length});
         std::string piece = genome.substr(static_cast<size_t>(start), static_cast<size_t>(length));
-        if (rng() % 2)
+        const bool reversed = rng() % 2;
+        reads.push_back({start, start + length, reversed});
+        if (reversed)
         {
             std::reverse(piece.begin(), piece.end());
             for (char& c : piece)
@@ -111,7 +118,8 @@ int main(int argc, char** argv)
             }
         }
         // Errors: 40% substitutions, 30% insertions, 30% deletions.
-        const double errorRate = 0.02 + 0.08 * static_cast<double>(rng() % 1000) / 1000.0;
+        const double errorRate =
+            leastError + (mostError - leastError) * static_cast<double>(rng() % 1000) / 1000.0;
         read.clear();
         for (char c : piece)
         {
@@ -157,7 +165,8 @@ int main(int argc, char** argv)
             const int64_t shared = std::min(a.end, b.end) - b.start;
             if (shared >= 100)
             {
-                truth << "r" << order[i] << " r" << order[j] << " " << shared << "\n";
+                truth << "r" << order[i] << " r" << order[j] << " " << shared << " "
+                      << (a.reversed == b.reversed ? "+" : "-") << "\n";
             }
         }
     }
