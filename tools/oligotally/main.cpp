@@ -122,7 +122,7 @@ Arguments scanArguments(int argc, char** argv)
     }
     if (full[1] > INT32_MAX)
     {
-        snprintf(reason, sizeof reason, "table size %.80s does not fit 32 bits", argv[2]);
+        snprintf(reason, sizeof reason, "table size %.80s is above %" PRId32, argv[2], INT32_MAX);
         refuse(reason);
     }
     // The three 16-bit fields take what a 16-bit number holds, signed or unsigned: -1 stands for
@@ -131,8 +131,8 @@ Arguments scanArguments(int argc, char** argv)
     {
         if (full[i] < INT16_MIN || full[i] > UINT16_MAX)
         {
-            snprintf(reason, sizeof reason, "the %s %.80s does not fit 16 bits", names[i],
-                     argv[i + 1]);
+            snprintf(reason, sizeof reason, "%s %.80s is outside %d to %d", names[i], argv[i + 1],
+                     INT16_MIN, UINT16_MAX);
             refuse(reason);
         }
     }

@@ -460,15 +460,15 @@ std::vector<Case> refusedCases()
                 "table size 37 does not exceed the largest probe step 37"),
         // Values that their fields cannot hold are refused, not cut to their low bits.
         refused("TableSizeBeyond32Bits", {"4", "2147483648", "0", "0", "1"},
-                "table size 2147483648 does not fit 32 bits"),
+                "table size 2147483648 is above 2147483647"),
         refused("SlicesBeyond16Bits", {"4", "101", "70000", "0", "1"},
-                "the slices 70000 does not fit 16 bits"),
+                "slices 70000 is outside -32768 to 65535"),
         refused("SliceBeyond16Bits", {"4", "101", "3", "65536", "1"},
-                "the slice 65536 does not fit 16 bits"),
+                "slice 65536 is outside -32768 to 65535"),
         refused("MincountBelow16Bits", {"4", "101", "0", "0", "-32769"},
-                "the mincount -32769 does not fit 16 bits"),
+                "mincount -32769 is outside -32768 to 65535"),
         refused("MincountFarBeyond32Bits", {"4", "101", "0", "0", "99999999999999999999"},
-                "the mincount 99999999999999999999 does not fit 16 bits"),
+                "mincount 99999999999999999999 is outside -32768 to 65535"),
     };
 }
 
