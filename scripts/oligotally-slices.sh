@@ -1,0 +1,166 @@
+#!/bin/sh
+# Counts the k-mers of a FASTA file with velmor-oligotally split into slices that run as parallel
+# processes, and writes one merged report to standard output.
+#   oligotally-slices.sh reads.fa k size slices mincount [processes]
+# size is the table size of each slice; processes defaults to the number of cores. The program is
+# $VELMOR_OLIGOTALLY, or velmor-oligotally on the PATH. Slice reports are kept in a scratch
+# folder under $TMPDIR (or /tmp) until they are merged.
+#
+# The merged report is the one-process report of the same input without its start line:
+#   Total reads: R<TAB>mers: M<TAB>slicemers: S<TAB>distinct: D<TAB>seconds: T
+#     R and M are those of the whole input (every slice reads all of it); S and D are the sums
+#     over the slices (so S equals M); T is the sum of the slices' processor seconds.
+#   the word lines of slice 0, then of slice 1, ..., each slice's in its own slot order
+#     (every word falls in exactly one slice);
+#   Nmer abundance bins:
+#   count<TAB>slots, the slots of every slice added up: bins 1 and up are those of the
+#     one-process run, bin 0 is the sum of the slices' empty slots.
+# A failing slice (a full table, a refused argument, a slice killed) makes the script exit with
+# that slice's status after its standard error and a line naming it; nothing goes to standard
+# output then. Slices not yet started when one fails are not run.
+set -u
+
+me=oligotally-slices.sh
+usage="usage: $me reads.fa k size slices mincount [processes]"
+
+fail()
+{
+    echo "$me: $1" >&2
+    exit "${2:-1}"
+}
+
+isCount()
+{
+    case "$1" in
+    '' | *[!0-9]*) return 1 ;;
+    esac
+    [ "$1" -ge 1 ] 2>/dev/null
+}
+
+[ $# -ge 5 ] && [ $# -le 6 ] || fail "$usage"
+reads="$1"
+k="$2"
+size="$3"
+slices="$4"
+mincount="$5"
+if [ $# -eq 6 ]; then
+    processes="$6"
+else
+    processes="$(nproc 2>/dev/null || getconf _NPROCESSORS_ONLN 2>/dev/null || echo 1)"
+fi
+isCount "$slices" && [ "$slices" -le 65535 ] || fail "slices '$slices' is not a number from 1 to 65535"
+isCount "$processes" || fail "processes '$processes' is not a number of at least 1"
+[ -f "$reads" ] && [ -r "$reads" ] || fail "cannot read '$reads'"
+
+program="${VELMOR_OLIGOTALLY:-velmor-oligotally}"
+command -v "$program" >/dev/null 2>&1 || fail "no program '$program' (set VELMOR_OLIGOTALLY)"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/oligotally-slices.XXXXXX")" || fail "cannot make a scratch folder"
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Each slice writes its report, its standard error and its exit status under its number. The
+# first failure leaves a mark that keeps the slices after it from starting.
+export VELMOR_SLICE_PROGRAM="$program" VELMOR_SLICE_READS="$reads" VELMOR_SLICE_K="$k" \
+    VELMOR_SLICE_SIZE="$size" VELMOR_SLICE_COUNT="$slices" VELMOR_SLICE_MIN="$mincount" \
+    VELMOR_SLICE_WORK="$work"
+slice=0
+while [ "$slice" -lt "$slices" ]; do
+    echo "$slice"
+    slice=$((slice + 1))
+done | xargs -P "$processes" -n 1 sh -c '
+    w="$VELMOR_SLICE_WORK"
+    [ -e "$w/failed" ] && exit 0
+    "$VELMOR_SLICE_PROGRAM" "$VELMOR_SLICE_K" "$VELMOR_SLICE_SIZE" "$VELMOR_SLICE_COUNT" "$1" \
+        "$VELMOR_SLICE_MIN" <"$VELMOR_SLICE_READS" >"$w/$1.out" 2>"$w/$1.err"
+    status=$?
+    echo "$status" >"$w/$1.status"
+    [ "$status" -eq 0 ] || : >"$w/failed"
+    exit 0' sh
+ran=$?
+
+if [ -e "$work/failed" ]; then
+    slice=0
+    while [ "$slice" -lt "$slices" ]; do
+        if [ -f "$work/$slice.status" ]; then
+            status="$(cat "$work/$slice.status")"
+            if [ "$status" -ne 0 ]; then
+                cat "$work/$slice.err" >&2
+                fail "slice $slice of $slices failed with status $status" "$status"
+            fi
+        fi
+        slice=$((slice + 1))
+    done
+    fail "a slice failed"
+fi
+[ "$ran" -eq 0 ] || fail "could not run the slices (xargs status $ran)"
+
+# Where each report's bins start; its word lines are those between the totals and that line.
+slice=0
+while [ "$slice" -lt "$slices" ]; do
+    line="$(grep -n -m 1 -x 'Nmer abundance bins:' "$work/$slice.out" | cut -d : -f 1)"
+    [ -n "$line" ] || fail "slice $slice of $slices wrote no abundance bins"
+    echo "$line" >"$work/$slice.line"
+    slice=$((slice + 1))
+done
+
+# Totals and bins of every report; awk prints its numbers with %.0f, since its %d may stop at
+# 2^31 - 1.
+slice=0
+while [ "$slice" -lt "$slices" ]; do
+    sed -n '2{p;q;}' "$work/$slice.out"
+    slice=$((slice + 1))
+done | awk -F '\t' -v me="$me" '
+    {
+        for (i = 1; i <= 5; ++i)
+        {
+            split($i, field, ": ")
+            value[i] = field[2] + 0
+        }
+        if (NR == 1)
+        {
+            reads = value[1]
+            mers = value[2]
+        }
+        else if (value[1] != reads || value[2] != mers)
+        {
+            printf "%s: the slices read different inputs (%.0f reads, %.0f mers in slice 0; %.0f reads, %.0f mers in slice %d)\n",
+                me, reads, mers, value[1], value[2], NR - 1 > "/dev/stderr"
+            bad = 1
+            exit 1
+        }
+        slicemers += value[3]
+        distinct += value[4]
+        seconds += value[5]
+    }
+    END {
+        if (!bad)
+            printf "Total reads: %.0f\tmers: %.0f\tslicemers: %.0f\tdistinct: %.0f\tseconds: %.0f\n",
+                reads, mers, slicemers, distinct, seconds
+    }' >"$work/totals" || exit 1
+
+cat "$work/totals"
+slice=0
+while [ "$slice" -lt "$slices" ]; do
+    line="$(cat "$work/$slice.line")"
+    tail -n +3 "$work/$slice.out" | head -n "$((line - 3))"
+    slice=$((slice + 1))
+done
+echo "Nmer abundance bins:"
+slice=0
+while [ "$slice" -lt "$slices" ]; do
+    line="$(cat "$work/$slice.line")"
+    tail -n +"$((line + 1))" "$work/$slice.out"
+    slice=$((slice + 1))
+done | awk -F '\t' '
+    {
+        slots[$1 + 0] += $2
+        if ($1 + 0 > top)
+            top = $1 + 0
+    }
+    END {
+        for (c = 0; c <= top; ++c)
+            if (slots[c] > 0)
+                printf "%d\t%.0f\n", c, slots[c]
+    }'
