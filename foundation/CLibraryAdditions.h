@@ -10,8 +10,12 @@
 // The C library's atoi wraps values beyond 32 bits on this platform; every caller must use
 // atoi(std::string), which clamps. Marking the C one deprecated turns a call with a string
 // literal or a char pointer (which would pick it silently) into a warning, an error under -Werror.
+// Only the project's own targets define VELMOR_DEPRECATE_C_ATOI: a program that includes the
+// library's headers keeps the C atoi as its C library declares it.
+#ifdef VELMOR_DEPRECATE_C_ATOI
 extern "C" [[deprecated("pass a std::string: the C atoi does not clamp to 32 bits")]] int
 atoi(const char*) noexcept;
+#endif
 
 // The one line buffer of every line reader. After each read it holds the line just read, without
 // its newline, followed by a NUL. It holds only the last line: copy out what must outlive the
