@@ -4,17 +4,8 @@
 #   oligotally-slices.sh reads.fa k size slices mincount [processes]
 # size is the table size of each slice; processes defaults to the number of cores. The program is
 # $VELMOR_OLIGOTALLY, or velmor-oligotally on the PATH. Slice reports are kept in a scratch
-# folder under $TMPDIR (or /tmp) until they are merged.
-#
-# The merged report is the one-process report of the same input without its start line:
-#   Total reads: R<TAB>mers: M<TAB>slicemers: S<TAB>distinct: D<TAB>seconds: T
-#     R and M are those of the whole input (every slice reads all of it); S and D are the sums
-#     over the slices (so S equals M); T is the sum of the slices' processor seconds.
-#   the word lines of slice 0, then of slice 1, ..., each slice's in its own slot order
-#     (every word falls in exactly one slice);
-#   Nmer abundance bins:
-#   count<TAB>slots, the slots of every slice added up: bins 1 and up are those of the
-#     one-process run, bin 0 is the sum of the slices' empty slots.
+# folder under $TMPDIR (or /tmp) until oligotally-merge.sh, beside this script, has merged them;
+# it describes the merged report.
 # A failing slice (a full table, a refused argument, a slice killed) makes the script exit with
 # that slice's status after its standard error and a line naming it; nothing goes to standard
 # output then. Slices not yet started when one fails are not run.
@@ -96,71 +87,10 @@ if [ -e "$work/failed" ]; then
 fi
 [ "$ran" -eq 0 ] || fail "could not run the slices (xargs status $ran)"
 
-# Where each report's bins start; its word lines are those between the totals and that line.
+set --
 slice=0
 while [ "$slice" -lt "$slices" ]; do
-    line="$(grep -n -m 1 -x 'Nmer abundance bins:' "$work/$slice.out" | cut -d : -f 1)"
-    [ -n "$line" ] || fail "slice $slice of $slices wrote no abundance bins"
-    echo "$line" >"$work/$slice.line"
+    set -- "$@" "$work/$slice.out"
     slice=$((slice + 1))
 done
-
-# Totals and bins of every report; awk prints its numbers with %.0f, since its %d may stop at
-# 2^31 - 1.
-slice=0
-while [ "$slice" -lt "$slices" ]; do
-    sed -n '2{p;q;}' "$work/$slice.out"
-    slice=$((slice + 1))
-done | awk -F '\t' -v me="$me" '
-    {
-        for (i = 1; i <= 5; ++i)
-        {
-            split($i, field, ": ")
-            value[i] = field[2] + 0
-        }
-        if (NR == 1)
-        {
-            reads = value[1]
-            mers = value[2]
-        }
-        else if (value[1] != reads || value[2] != mers)
-        {
-            printf "%s: the slices read different inputs (%.0f reads, %.0f mers in slice 0; %.0f reads, %.0f mers in slice %d)\n",
-                me, reads, mers, value[1], value[2], NR - 1 > "/dev/stderr"
-            bad = 1
-            exit 1
-        }
-        slicemers += value[3]
-        distinct += value[4]
-        seconds += value[5]
-    }
-    END {
-        if (!bad)
-            printf "Total reads: %.0f\tmers: %.0f\tslicemers: %.0f\tdistinct: %.0f\tseconds: %.0f\n",
-                reads, mers, slicemers, distinct, seconds
-    }' >"$work/totals" || exit 1
-
-cat "$work/totals"
-slice=0
-while [ "$slice" -lt "$slices" ]; do
-    line="$(cat "$work/$slice.line")"
-    tail -n +3 "$work/$slice.out" | head -n "$((line - 3))"
-    slice=$((slice + 1))
-done
-echo "Nmer abundance bins:"
-slice=0
-while [ "$slice" -lt "$slices" ]; do
-    line="$(cat "$work/$slice.line")"
-    tail -n +"$((line + 1))" "$work/$slice.out"
-    slice=$((slice + 1))
-done | awk -F '\t' '
-    {
-        slots[$1 + 0] += $2
-        if ($1 + 0 > top)
-            top = $1 + 0
-    }
-    END {
-        for (c = 0; c <= top; ++c)
-            if (slots[c] > 0)
-                printf "%d\t%.0f\n", c, slots[c]
-    }'
+sh "$(dirname "$0")/oligotally-merge.sh" "$@"
