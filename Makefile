@@ -3,8 +3,12 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+# What `make run` needs: the two programs and the library example.
+RUN_TARGETS = velmor-readpick velmor-oligotally ace_summary
+INSTALL_TARGETS = velmor velmor-readpick velmor-oligotally
 
-.PHONY: all deps configure build test run sanitize format format-check bench clean
+.PHONY: all deps configure build test run install sanitize format format-check bench clean
 
 all: build
 
@@ -20,8 +24,13 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
-run: build
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS)
 	@./scripts/run-examples.sh $(BUILD)
+
+install: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
+	@cmake --install $(BUILD) --prefix $(PREFIX)
 
 sanitize: deps
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMOR_SANITIZE=ON \
@@ -36,7 +45,7 @@ format-check: deps
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run -Werror
 
 bench: build
-	@for b in bench/*.sh; do echo "== $$b"; ./$$b $(BUILD) || exit 1; done
+	@for b in $$(./scripts/bench-scripts.sh); do echo "== $$b"; ./$$b $(BUILD) || exit 1; done
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
