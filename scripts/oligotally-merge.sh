@@ -31,21 +31,33 @@ trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Each report's word length, slices and slice from its start line, and where its bins start; its
-# word lines are those between the totals and that line. $work/N.name holds the report of slice N.
+# Each report's word length, slices and slice from its start line, its totals, and where its bins
+# start; its word lines are those between the totals and that line. $work/N holds the name of
+# the report of slice N and the number of its bins line; $work/totals the totals line of each
+# slice after its number.
 slices=""
 for report in "$@"; do
     [ -f "$report" ] && [ -r "$report" ] || fail "cannot read '$report'"
-    fields="$(sed -n '1{p;q;}' "$report" | sed -n \
-        's/^Arguments processed: Oligo len: \(-*[0-9]*\), Hash size: -*[0-9]*, Hash slices: \(-*[0-9]*\), Hash slice: \(-*[0-9]*\)	Min count reported: -*[0-9]*$/\1 \2 \3/p')"
-    [ -n "$fields" ] || fail "'$report' is not a report of velmor-oligotally"
-    read -r rk rslices rslice <<EOF
-$fields
+    head="$(sed -n '1{s/^Arguments processed: Oligo len: \(-*[0-9]*\), Hash size: -*[0-9]*, Hash slices: \(-*[0-9]*\), Hash slice: \(-*[0-9]*\)	Min count reported: -*[0-9]*$/start \1 \2 \3/p;n;p;q;}' "$report")"
+    case "$head" in
+    start*) ;;
+    *) fail "'$report' is not a report of velmor-oligotally" ;;
+    esac
+    # A run that ends on a full table writes only its start line.
+    case "$head" in
+    *'
+Total reads: '*) ;;
+    *) fail "'$report' is not a whole report: it has no totals" ;;
+    esac
+    totals="${head#*
+}"
+    read -r _ rk rslices rslice <<EOF
+$head
 EOF
     # The start line shows the 16-bit fields signed: 65535 slices print as -1.
     [ "$rslices" -ge 0 ] || rslices=$((rslices + 65536))
     [ "$rslice" -ge 0 ] || rslice=$((rslice + 65536))
-    line="$(grep -n -m 1 -x 'Nmer abundance bins:' "$report" | cut -d : -f 1)"
+    line="$(grep -n -m 1 -x 'Nmer abundance bins:' "$report")"
     [ -n "$line" ] || fail "'$report' is not a whole report: it has no abundance bins"
     if [ -z "$slices" ]; then
         k="$rk"
@@ -56,63 +68,56 @@ EOF
         fail "'$report' counts $rk-mers in $rslices slices, '$first' $k-mers in $slices slices"
     fi
     [ "$rslice" -lt "$slices" ] || fail "'$report' counts slice $rslice of $slices"
-    [ -e "$work/$rslice.name" ] &&
-        fail "'$report' and '$(cat "$work/$rslice.name")' both count slice $rslice"
-    printf '%s' "$report" >"$work/$rslice.name"
-    echo "$line" >"$work/$rslice.line"
+    if [ -e "$work/$rslice" ]; then
+        IFS= read -r other <"$work/$rslice"
+        fail "'$report' and '$other' both count slice $rslice"
+    fi
+    printf '%s\n%s\n' "$report" "${line%%:*}" >"$work/$rslice"
+    printf '%s\t%s\n' "$rslice" "$totals" >>"$work/totals"
 done
 slice=0
 while [ "$slice" -lt "$slices" ]; do
-    [ -e "$work/$slice.name" ] || fail "the report of slice $slice of $slices is missing"
+    [ -e "$work/$slice" ] || fail "the report of slice $slice of $slices is missing"
     slice=$((slice + 1))
 done
 
 # awk prints its numbers with %.0f, since its %d may stop at 2^31 - 1.
-slice=0
-while [ "$slice" -lt "$slices" ]; do
-    sed -n '2{p;q;}' "$(cat "$work/$slice.name")"
-    slice=$((slice + 1))
-done | awk -F '\t' -v me="$me" '
+awk -F '\t' -v me="$me" -v slices="$slices" '
     {
         for (i = 1; i <= 5; ++i)
         {
-            split($i, field, ": ")
-            value[i] = field[2] + 0
+            split($(i + 1), field, ": ")
+            value[$1, i] = field[2] + 0
         }
-        if (NR == 1)
-        {
-            reads = value[1]
-            mers = value[2]
-        }
-        else if (value[1] != reads || value[2] != mers)
-        {
-            printf "%s: the slices read different inputs: %.0f reads and %.0f mers in slice 0, %.0f and %.0f in slice %d\n",
-                me, reads, mers, value[1], value[2], NR - 1 > "/dev/stderr"
-            bad = 1
-            exit 1
-        }
-        slicemers += value[3]
-        distinct += value[4]
-        seconds += value[5]
     }
     END {
-        if (!bad)
-            printf "Total reads: %.0f\tmers: %.0f\tslicemers: %.0f\tdistinct: %.0f\tseconds: %.0f\n",
-                reads, mers, slicemers, distinct, seconds
-    }' >"$work/totals" || exit 1
+        for (s = 0; s < slices; ++s)
+        {
+            if (value[s, 1] != value[0, 1] || value[s, 2] != value[0, 2])
+            {
+                printf "%s: the slices read different inputs: %.0f reads and %.0f mers in slice 0, %.0f and %.0f in slice %d\n",
+                    me, value[0, 1], value[0, 2], value[s, 1], value[s, 2], s > "/dev/stderr"
+                exit 1
+            }
+            for (i = 3; i <= 5; ++i)
+                sum[i] += value[s, i]
+        }
+        printf "Total reads: %.0f\tmers: %.0f\tslicemers: %.0f\tdistinct: %.0f\tseconds: %.0f\n",
+            value[0, 1], value[0, 2], sum[3], sum[4], sum[5]
+    }' "$work/totals" >"$work/merged-totals" || exit 1
 
-cat "$work/totals"
+cat "$work/merged-totals"
 slice=0
 while [ "$slice" -lt "$slices" ]; do
-    line="$(cat "$work/$slice.line")"
-    tail -n +3 "$(cat "$work/$slice.name")" | head -n "$((line - 3))"
+    { IFS= read -r report && read -r line; } <"$work/$slice"
+    tail -n +3 "$report" | head -n "$((line - 3))"
     slice=$((slice + 1))
 done
 echo "Nmer abundance bins:"
 slice=0
 while [ "$slice" -lt "$slices" ]; do
-    line="$(cat "$work/$slice.line")"
-    tail -n +"$((line + 1))" "$(cat "$work/$slice.name")"
+    { IFS= read -r report && read -r line; } <"$work/$slice"
+    tail -n +"$((line + 1))" "$report"
     slice=$((slice + 1))
 done | awk -F '\t' '
     {

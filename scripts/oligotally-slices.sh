@@ -62,6 +62,8 @@ while [ "$slice" -lt "$slices" ]; do
     slice=$((slice + 1))
 done | xargs -P "$processes" -n 1 sh -c '
     w="$VELMOR_SLICE_WORK"
+    # What this shell itself says of a killed slice is not mixed into the merged messages.
+    exec 2>/dev/null
     [ -e "$w/failed" ] && exit 0
     "$VELMOR_SLICE_PROGRAM" "$VELMOR_SLICE_K" "$VELMOR_SLICE_SIZE" "$VELMOR_SLICE_COUNT" "$1" \
         "$VELMOR_SLICE_MIN" <"$VELMOR_SLICE_READS" >"$w/$1.out" 2>"$w/$1.err"
@@ -78,7 +80,9 @@ if [ -e "$work/failed" ]; then
             status="$(cat "$work/$slice.status")"
             if [ "$status" -ne 0 ]; then
                 cat "$work/$slice.err" >&2
-                fail "slice $slice of $slices failed with status $status" "$status"
+                signal=""
+                [ "$status" -gt 128 ] && signal=" (signal $((status - 128)))"
+                fail "slice $slice of $slices failed with status $status$signal" "$status"
             fi
         fi
         slice=$((slice + 1))

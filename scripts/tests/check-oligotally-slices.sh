@@ -1,0 +1,251 @@
+#!/bin/sh
+# Checks scripts/oligotally-slices.sh and scripts/oligotally-merge.sh: a sliced run over parallel
+# processes reports what one process reports of the same input (the same totals, the same words
+# with the same counts, the same bins from 1 up, bin 0 the slices' empty slots); the merge adds
+# numbers beyond 32 bits, orders the slices and refuses incomplete sets; a failing slice fails the
+# run with that slice's message. Every scratch file lives in one folder that is removed.
+#   check-oligotally-slices.sh <velmor-oligotally program>
+set -u
+program="$1"
+scripts="$(cd "$(dirname "$0")/.." && pwd)"
+reads="$scripts/../examples/oligotally/reads.fa"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+# The scripts' own scratch folders go here, so that the end can check they are all gone.
+mkdir "$scratch/tmp"
+export TMPDIR="$scratch/tmp"
+export VELMOR_OLIGOTALLY="$program"
+failures=0
+
+bad()
+{
+    echo "FAIL: $1" >&2
+    failures=$((failures + 1))
+}
+
+# Compares the two files byte for byte, telling the difference under the name given.
+same()
+{
+    if ! cmp -s "$2" "$3"; then
+        bad "$1"
+        diff "$2" "$3" | head -n 20 >&2
+    fi
+}
+
+maskSeconds()
+{
+    sed 's/seconds: [0-9]*$/seconds: S/'
+}
+
+# A sliced run against the one-process run of the same input.
+#   against name reads k size slices mincount [processes]
+against()
+{
+    name="$1"
+    input="$2"
+    k="$3"
+    size="$4"
+    slices="$5"
+    mincount="$6"
+    shift 6
+    "$program" "$k" "$size" 0 0 "$mincount" <"$input" >"$scratch/one" 2>/dev/null ||
+        bad "$name: the one-process run failed"
+    sh "$scripts/oligotally-slices.sh" "$input" "$k" "$size" "$slices" "$mincount" "$@" \
+        >"$scratch/merged" 2>"$scratch/err"
+    status=$?
+    [ "$status" -eq 0 ] || bad "$name: status $status"
+    [ -s "$scratch/err" ] && bad "$name: standard error: $(cat "$scratch/err")"
+    sed -n 2p "$scratch/one" | maskSeconds >"$scratch/want"
+    sed -n 1p "$scratch/merged" | maskSeconds >"$scratch/got"
+    same "$name: totals" "$scratch/want" "$scratch/got"
+    sed '1,2d; /^Nmer abundance bins:$/,$d' "$scratch/one" | sort >"$scratch/want"
+    sed '1d; /^Nmer abundance bins:$/,$d' "$scratch/merged" | sort >"$scratch/got"
+    same "$name: word lines" "$scratch/want" "$scratch/got"
+    sed -n '/^Nmer abundance bins:$/,$p' "$scratch/one" | grep -v '^0	' >"$scratch/want"
+    sed -n '/^Nmer abundance bins:$/,$p' "$scratch/merged" | grep -v '^0	' >"$scratch/got"
+    same "$name: bins from 1 up" "$scratch/want" "$scratch/got"
+    distinct="$(sed -n '2s/.*distinct: \([0-9]*\).*/\1/p' "$scratch/one")"
+    empty=$((slices * size - distinct))
+    grep -x "0	$empty" "$scratch/merged" >/dev/null ||
+        bad "$name: bin 0 is not the $empty empty slots of the slices"
+}
+
+# Runs a command and compares its status, standard output and standard error with the given
+# ones.
+#   expect name status out-file err-file command...
+expect()
+{
+    name="$1"
+    want="$2"
+    wantOut="$3"
+    wantErr="$4"
+    shift 4
+    "$@" >"$scratch/out" 2>"$scratch/err"
+    status=$?
+    [ "$status" -eq "$want" ] || bad "$name: status $status, not $want"
+    same "$name: standard output" "$wantOut" "$scratch/out"
+    same "$name: standard error" "$wantErr" "$scratch/err"
+}
+
+: >"$scratch/nothing"
+: >"$scratch/empty.fa"
+# Short words in a few reads give counts in the hundreds, and many words over few slots.
+awk 'BEGIN { for (r = 0; r < 5; ++r) { print ">r" r; for (i = 0; i < 40; ++i) print "ACGTTGCAAGGCTTAACCGTAGCTAGGATCCA" } }' \
+    >"$scratch/repeats.fa"
+
+against "one slice" "$reads" 11 1009 1 3 1
+against "four slices over two processes" "$reads" 11 1009 4 3 2
+against "five slices, every word listed" "$reads" 11 1009 5 1 3
+against "thirteen slices (other probe steps)" "$reads" 11 1009 13 2
+against "seven slices, no word list" "$reads" 11 1009 7 0 4
+against "more processes than slices" "$reads" 21 1009 3 1 8
+against "high counts" "$scratch/repeats.fa" 5 101 3 1 3
+against "input without words" "$scratch/empty.fa" 11 101 3 1
+
+# The merge by hand: numbers beyond 2^31, slices given in any order, each slice's words in its
+# own order, bins that only some slices have.
+cat >"$scratch/s1" <<'EOF'
+Arguments processed: Oligo len: 21, Hash size: 2000000000, Hash slices: 3, Hash slice: 1	Min count reported: 2
+Total reads: 4000000000	mers: 9000000000	slicemers: 3000000000	distinct: 1500000000	seconds: 100
+ttttt	   9
+aaaaa	   2
+Nmer abundance bins:
+0	500000000
+1	1499999998
+2	1
+9	1
+EOF
+cat >"$scratch/s0" <<'EOF'
+Arguments processed: Oligo len: 21, Hash size: 2000000000, Hash slices: 3, Hash slice: 0	Min count reported: 2
+Total reads: 4000000000	mers: 9000000000	slicemers: 3000000000	distinct: 1999999999	seconds: 120
+ccccc	65535
+Nmer abundance bins:
+0	1
+1	1999999998
+65535	1
+EOF
+cat >"$scratch/s2" <<'EOF'
+Arguments processed: Oligo len: 21, Hash size: 1000, Hash slices: 3, Hash slice: 2	Min count reported: 2
+Total reads: 4000000000	mers: 9000000000	slicemers: 3000000000	distinct: 1000	seconds: 7
+Nmer abundance bins:
+1	1000
+EOF
+cat >"$scratch/merged-by-hand" <<'EOF'
+Total reads: 4000000000	mers: 9000000000	slicemers: 9000000000	distinct: 3500000999	seconds: 227
+ccccc	65535
+ttttt	   9
+aaaaa	   2
+Nmer abundance bins:
+0	500000001
+1	3500000996
+2	1
+9	1
+65535	1
+EOF
+: >"$scratch/no-err"
+expect "merge by hand" 0 "$scratch/merged-by-hand" "$scratch/no-err" \
+    sh "$scripts/oligotally-merge.sh" "$scratch/s2" "$scratch/s1" "$scratch/s0"
+
+# 65535 slices print as -1 in the start line.
+printf 'Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: -1, Hash slice: -2\tMin count reported: 0\nTotal reads: 1\tmers: 0\tslicemers: 0\tdistinct: 0\tseconds: 0\nNmer abundance bins:\n0\t101\n' \
+    >"$scratch/s65534"
+echo "oligotally-merge.sh: the report of slice 0 of 65535 is missing" >"$scratch/want-err"
+expect "the 16-bit fields of the start line" 1 "$scratch/nothing" "$scratch/want-err" \
+    sh "$scripts/oligotally-merge.sh" "$scratch/s65534"
+
+# Sets that do not make one input's report.
+"$program" 11 1009 0 0 3 <"$reads" >"$scratch/whole" 2>/dev/null
+"$program" 11 1009 3 0 3 <"$reads" >"$scratch/r0" 2>/dev/null
+"$program" 11 1009 3 1 3 <"$reads" >"$scratch/r1" 2>/dev/null
+"$program" 11 1009 3 2 3 <"$reads" >"$scratch/r2" 2>/dev/null
+"$program" 12 1009 3 2 3 <"$reads" >"$scratch/r2k12" 2>/dev/null
+"$program" 11 1009 3 2 3 <"$scratch/empty.fa" >"$scratch/r2other" 2>/dev/null
+"$program" 11 50 3 2 3 <"$reads" >"$scratch/r2full" 2>/dev/null
+sed '$d' "$scratch/r2" >"$scratch/r2cut"
+while IFS='|' read -r name message files; do
+    echo "oligotally-merge.sh: $message" | sed "s|@|$scratch/|g" >"$scratch/want-err"
+    # shellcheck disable=SC2086
+    expect "merge refuses $name" 1 "$scratch/nothing" "$scratch/want-err" \
+        sh "$scripts/oligotally-merge.sh" $(echo "$files" | sed "s|@|$scratch/|g")
+done <<'EOF'
+a missing slice|the report of slice 1 of 3 is missing|@r0 @r2
+a repeated slice|'@r0' and '@r0' both count slice 0|@r0 @r1 @r0 @r2
+another word length|'@r2k12' counts 12-mers in 3 slices, '@r0' 11-mers in 3 slices|@r0 @r1 @r2k12
+another input|the slices read different inputs: 13 reads and 1353 mers in slice 0, 1 and 0 in slice 2|@r0 @r1 @r2other
+an unsliced report|'@whole' counts all words, not a slice of them|@whole
+a full table's report|'@r2full' is not a whole report: it has no totals|@r0 @r1 @r2full
+a file that is no report|'@repeats.fa' is not a report of velmor-oligotally|@repeats.fa
+a file that is not there|cannot read '@none'|@r0 @none
+EOF
+# A report cut short in its bins is not detectable, but one cut before them is.
+sed '/^Nmer/,$d' "$scratch/r2" >"$scratch/r2head"
+echo "oligotally-merge.sh: '$scratch/r2head' is not a whole report: it has no abundance bins" \
+    >"$scratch/want-err"
+expect "merge refuses a report cut before its bins" 1 "$scratch/nothing" "$scratch/want-err" \
+    sh "$scripts/oligotally-merge.sh" "$scratch/r0" "$scratch/r1" "$scratch/r2head"
+
+# A failing slice: its own standard error, then the line naming it; nothing on standard output.
+"$program" 11 50 5 0 3 <"$reads" 2>"$scratch/want-err" >/dev/null
+echo "oligotally-slices.sh: slice 0 of 5 failed with status 1" >>"$scratch/want-err"
+expect "a full table" 1 "$scratch/nothing" "$scratch/want-err" \
+    sh "$scripts/oligotally-slices.sh" "$reads" 11 50 5 3 2
+"$program" 40 1009 5 0 3 <"$reads" 2>"$scratch/want-err" >/dev/null
+echo "oligotally-slices.sh: slice 0 of 5 failed with status 1" >>"$scratch/want-err"
+expect "a refused word length" 1 "$scratch/nothing" "$scratch/want-err" \
+    sh "$scripts/oligotally-slices.sh" "$reads" 40 1009 5 3
+
+# Only slice 2 fails; with one process the slices after it do not start. A slice killed by a
+# signal is named with it.
+cat >"$scratch/flaky" <<EOF
+#!/bin/sh
+echo "\$4" >>"$scratch/started"
+if [ "\$4" = 2 ]; then
+    echo "slice 2 is going down" >&2
+    [ -n "\${KILL_SLICE:-}" ] && kill -9 \$\$
+    exit 3
+fi
+exec "$program" "\$@"
+EOF
+chmod +x "$scratch/flaky"
+printf 'slice 2 is going down\noligotally-slices.sh: slice 2 of 6 failed with status 3\n' \
+    >"$scratch/want-err"
+VELMOR_OLIGOTALLY="$scratch/flaky"
+expect "a failing slice" 3 "$scratch/nothing" "$scratch/want-err" \
+    sh "$scripts/oligotally-slices.sh" "$reads" 11 1009 6 3 1
+printf '0\n1\n2\n' >"$scratch/want"
+same "no slice starts after a failure" "$scratch/want" "$scratch/started"
+KILL_SLICE=1 sh "$scripts/oligotally-slices.sh" "$reads" 11 1009 6 3 >"$scratch/out" \
+    2>"$scratch/err"
+status=$?
+[ "$status" -eq 137 ] || bad "a killed slice: status $status, not 137"
+[ -s "$scratch/out" ] && bad "a killed slice: standard output"
+[ "$(tail -n 1 "$scratch/err")" = "oligotally-slices.sh: slice 2 of 6 failed with status 137 (signal 9)" ] ||
+    bad "a killed slice: standard error $(cat "$scratch/err")"
+VELMOR_OLIGOTALLY="$program"
+
+# The script's own refusals.
+usage="oligotally-slices.sh: usage: oligotally-slices.sh reads.fa k size slices mincount [processes]"
+while IFS='|' read -r name message args; do
+    echo "oligotally-slices.sh: $message" | sed "s|@|$scratch/|g" >"$scratch/want-err"
+    # shellcheck disable=SC2086
+    expect "refuses $name" 1 "$scratch/nothing" "$scratch/want-err" \
+        sh "$scripts/oligotally-slices.sh" $(echo "$args" | sed "s|@|$scratch/|g")
+done <<EOF
+four arguments|${usage#oligotally-slices.sh: }|$reads 11 1009 3
+seven arguments|${usage#oligotally-slices.sh: }|$reads 11 1009 3 1 2 2
+no slices|slices '0' is not a number from 1 to 65535|$reads 11 1009 0 1
+too many slices|slices '65536' is not a number from 1 to 65535|$reads 11 1009 65536 1
+slices that are no number|slices '3x' is not a number from 1 to 65535|$reads 11 1009 3x 1
+no processes|processes '0' is not a number of at least 1|$reads 11 1009 3 1 0
+no input|cannot read '@none.fa'|@none.fa 11 1009 3 1
+EOF
+echo "oligotally-slices.sh: no program '$scratch/none' (set VELMOR_OLIGOTALLY)" >"$scratch/want-err"
+VELMOR_OLIGOTALLY="$scratch/none"
+expect "refuses a missing program" 1 "$scratch/nothing" "$scratch/want-err" \
+    sh "$scripts/oligotally-slices.sh" "$reads" 11 1009 3 1
+VELMOR_OLIGOTALLY="$program"
+
+left="$(ls -A "$TMPDIR")"
+[ -z "$left" ] && rmdir "$TMPDIR" || bad "scratch files left behind: $left"
+[ "$failures" -eq 0 ] || exit 1
+echo "oligotally-slices: all passed"
