@@ -23,7 +23,8 @@
 # the aligner comparison and only measures the recall per strand, e.g.
 #
 #   OVERLAP_BENCH_TIMED=0 OVERLAP_BENCH_READS=400 bench/overlap.sh build
-#   OVERLAP_BENCH_TIMED=0 OVERLAP_BENCH_READS=400 OVERLAP_BENCH_ERRORS=0.1-0.5 bench/overlap.sh build
+#   OVERLAP_BENCH_TIMED=0 OVERLAP_BENCH_READS=400 OVERLAP_BENCH_ERRORS=0.1-0.5 \
+#       bench/overlap.sh build
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -155,8 +156,8 @@ fi
 # rectangle and score (overlap_bench ava ... anchors).
 echo
 echo "velmor recall per strand of the true overlaps of 300 bases or more, $reads reads with" \
-    "$least_error-$most_error% errors; a pair counts when either read is reported against the" \
-    "other in the pair's orientation"
+    "$least_error-$most_error% errors"
+echo "(a pair counts when either read is reported against the other in the pair's orientation)"
 for w in $recall_bands; do
     "$bench" ava "$prefix.fa" "$scratch/recall.pairs" "$w" "$scratch/recall.anchors" \
         >/dev/null 2>"$scratch/recall.err"
