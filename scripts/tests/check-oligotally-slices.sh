@@ -17,25 +17,7 @@ export TMPDIR="$scratch/tmp"
 export VELMOR_OLIGOTALLY="$program"
 failures=0
 
-bad()
-{
-    echo "FAIL: $1" >&2
-    failures=$((failures + 1))
-}
-
-# Compares the two files byte for byte, telling the difference under the name given.
-same()
-{
-    if ! cmp -s "$2" "$3"; then
-        bad "$1"
-        diff "$2" "$3" | head -n 20 >&2
-    fi
-}
-
-maskSeconds()
-{
-    sed 's/seconds: [0-9]*$/seconds: S/'
-}
+. "$(dirname "$0")/report-checks.sh"
 
 # A sliced run against the one-process run of the same input.
 #   against name reads k size slices mincount [processes]
@@ -55,19 +37,7 @@ against()
     status=$?
     [ "$status" -eq 0 ] || bad "$name: status $status"
     [ -s "$scratch/err" ] && bad "$name: standard error: $(cat "$scratch/err")"
-    sed -n 2p "$scratch/one" | maskSeconds >"$scratch/want"
-    sed -n 1p "$scratch/merged" | maskSeconds >"$scratch/got"
-    same "$name: totals" "$scratch/want" "$scratch/got"
-    sed '1,2d; /^Nmer abundance bins:$/,$d' "$scratch/one" | sort >"$scratch/want"
-    sed '1d; /^Nmer abundance bins:$/,$d' "$scratch/merged" | sort >"$scratch/got"
-    same "$name: word lines" "$scratch/want" "$scratch/got"
-    sed -n '/^Nmer abundance bins:$/,$p' "$scratch/one" | grep -v '^0	' >"$scratch/want"
-    sed -n '/^Nmer abundance bins:$/,$p' "$scratch/merged" | grep -v '^0	' >"$scratch/got"
-    same "$name: bins from 1 up" "$scratch/want" "$scratch/got"
-    distinct="$(sed -n '2s/.*distinct: \([0-9]*\).*/\1/p' "$scratch/one")"
-    empty=$((slices * size - distinct))
-    grep -x "0	$empty" "$scratch/merged" >/dev/null ||
-        bad "$name: bin 0 is not the $empty empty slots of the slices"
+    sameAsOneProcess "$name" "$scratch/one" "$scratch/merged" "$slices" "$size"
 }
 
 # Runs a command and compares its status, standard output and standard error with the given
