@@ -1,0 +1,69 @@
+#!/bin/sh
+# Checks scripts/make-index.sh: the index of each FASTA or quality shape is the one
+# velmor-readpick's tests and examples use, byte for byte (CR LF lines and a missing final newline
+# included), and velmor-readpick copies the records back whole with it. Every scratch file lives
+# in one folder that is removed.
+#   check-make-index.sh <velmor-readpick program>
+set -u
+program="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+. "$here/report-checks.sh"
+
+# name | the file (a printf format) | its index (a printf format)
+while IFS='|' read -r name file index; do
+    printf "$file" >"$scratch/in"
+    printf "$index" >"$scratch/want"
+    if sh "$root/scripts/make-index.sh" "$scratch/in" 2>"$scratch/err"; then
+        same "$name" "$scratch/want" "$scratch/in_idx"
+    else
+        bad "$name: $(cat "$scratch/err")"
+    fi
+    rm -f "$scratch/in_idx"
+done <<'EOF'
+records ending without a newline|>r1\nACGT\n>r2 two\nGGCCA\nTT\n>r3\nAAAA|r1 1 9\nr2 10 26\nr3 27 34\n
+quality records|>r1\n30 30 30 30\n>r2 two\n20 20 20 20 20 20\n>r3\n10 10 10 10\n|r1 1 16\nr2 17 42\nr3 43 58\n
+CR LF lines|>r1\r\nACGT\r\n>r2 two\r\nGG\r\n|r1 1 11\nr2 12 24\n
+CR LF lines without a final newline|>a\r\nAC\r\n>b\r\nGT|a 1 8\nb 9 14\n
+a name ended by a tab|>r\tdesc\nA\n>s\n|r 1 10\ns 11 13\n
+a '>' inside a line|>a\nAC>G\n>b\nT\n|a 1 8\nb 9 13\n
+text before the first record, a record without a name|junk\n>\nAC\n>x y\nGG\n|x 11 18\n
+no record|ACGT\n|
+an empty file||
+EOF
+
+# The committed example indexes.
+for input in reads.fa reads.qual; do
+    cp "$root/examples/readpick/$input" "$scratch/$input"
+done
+# An index already there is replaced.
+echo "old 1 1" >"$scratch/reads.fa_idx"
+echo "make-index.sh: cannot read '$scratch/none.fa'" >"$scratch/want-err"
+sh "$root/scripts/make-index.sh" "$scratch/reads.fa" "$scratch/none.fa" "$scratch/reads.qual" \
+    2>"$scratch/err"
+status=$?
+[ "$status" -eq 1 ] || bad "a file that cannot be read: status $status, not 1"
+same "a file that cannot be read: standard error" "$scratch/want-err" "$scratch/err"
+for input in reads.fa reads.qual; do
+    same "the example $input" "$root/examples/readpick/${input}_idx" "$scratch/${input}_idx"
+done
+[ -e "$scratch/none.fa_idx" ] && bad "an index for a file that is not there"
+left="$(ls "$scratch" | grep '\.part')"
+[ -z "$left" ] || bad "temporary indexes left behind: $left"
+
+# velmor-readpick copies the records of a CR LF file without a final newline back whole, the
+# newline it adds to the last one aside.
+mkdir "$scratch/picked"
+printf '>a x\r\nACGT\r\nGG\r\n>b\r\nTTTT\r\n>c\r\nCC' >"$scratch/crlf.fa"
+printf 'c\na\n' >"$scratch/bin"
+sh "$root/scripts/make-index.sh" "$scratch/crlf.fa" || bad "the CR LF file: make-index.sh failed"
+(cd "$scratch" && "$program" -I crlf.fa -o picked/ bin >/dev/null 2>&1) ||
+    bad "the CR LF file: velmor-readpick failed"
+printf '>a x\r\nACGT\r\nGG\r\n>c\r\nCC\n' >"$scratch/want"
+same "the CR LF file: the records copied" "$scratch/want" "$scratch/picked/bin_out.fa"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "check-make-index: all passed"
