@@ -1,6 +1,7 @@
 // Standard input streams over zlib's gzip file interface; plain files pass through unchanged.
 #include "gzstream.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -79,6 +80,7 @@ gzstreambuf* gzstreambuf::open(const char* name, int mode)
     }
     mName = name;
     mReadFailed = false;
+    mDelivered = 0;
     // A reopened buffer starts empty: nothing of the previous file is delivered or written.
     setg(mBuffer + kPutBack, mBuffer + kPutBack, mBuffer + kPutBack);
     if (Has(mode, std::ios::out))
@@ -131,6 +133,10 @@ int gzstreambuf::underflow()
         return traits_type::eof();
     }
     int num = gzread(mFile, mBuffer + kPutBack, kRefill);
+    while (num < 0 && Interrupted() && Resume())
+    {
+        num = gzread(mFile, mBuffer + kPutBack, kRefill);
+    }
     if (num <= 0)
     {
         // zlib hands out what it decompressed before a fault and tells of the fault only then.
@@ -144,8 +150,33 @@ int gzstreambuf::underflow()
         setg(mBuffer + (kPutBack - keep), mBuffer + kPutBack, mBuffer + kPutBack);
         return traits_type::eof();
     }
+    mDelivered += num;
     setg(mBuffer + (kPutBack - keep), mBuffer + kPutBack, mBuffer + kPutBack + num);
     return traits_type::to_int_type(*gptr());
+}
+
+bool gzstreambuf::Interrupted()
+{
+    // errno first: gzerror itself may change it.
+    const int reason = errno;
+    int error = Z_OK;
+    gzerror(mFile, &error);
+    return error == Z_ERRNO && reason == EINTR;
+}
+
+// zlib drops what it had in hand when a read fails: bytes read from the file before the
+// interrupted call, output decompressed from them, and the part of the last refill already
+// copied. Clearing the error and reading on would skip those bytes, so the file is read again
+// from its start and the characters already delivered are skipped. A file that cannot seek (a
+// pipe) cannot be read again; the interruption then stays a read error.
+bool gzstreambuf::Resume()
+{
+    if (gzoffset(mFile) < 0)
+    {
+        return false;
+    }
+    gzclearerr(mFile);
+    return gzrewind(mFile) == 0 && gzseek(mFile, mDelivered, SEEK_SET) == mDelivered;
 }
 
 void gzstreambuf::ReportReadError()

@@ -13,7 +13,9 @@
 //
 // A read error (a corrupt gzip member, a truncated file, a failing device) is not the end of the
 // file: the buffer writes one line on standard error naming the file and zlib's message, sets
-// badbit on the stream it is bound to, and delivers nothing more of that file.
+// badbit on the stream it is bound to, and delivers nothing more of that file. A read interrupted
+// by a signal is no error: the buffer reads on from the next character, as a plain file stream
+// does, unless the file cannot seek (see Resume).
 class gzstreambuf : public std::streambuf
 {
   public:
@@ -50,6 +52,10 @@ class gzstreambuf : public std::streambuf
   private:
     int flush_buffer();
 
+    // True when the last gzread failed because a signal interrupted a read of the file.
+    bool Interrupted();
+    // Makes the next gzread go on after the last character delivered; false when it cannot.
+    bool Resume();
     void ReportReadError();
 
     gzFile mFile = nullptr;
@@ -57,6 +63,7 @@ class gzstreambuf : public std::streambuf
     char mOpened = 0;
     int mMode = 0;
     bool mReadFailed = false;
+    z_off_t mDelivered = 0;      // characters delivered since the file was opened
     std::string mName;           // the name the open file was opened by, for the error line
     std::ios* mStream = nullptr; // the stream bound to this buffer, if any
 };

@@ -1,13 +1,17 @@
-// A library for LD_PRELOAD that makes reads of one chosen file fail, as a bad disk does, for the
-// program tests. The environment chooses the file and its unreadable byte ranges:
+// A library for LD_PRELOAD that makes reads of one chosen file fail, as a bad disk does, or be
+// interrupted by a signal, for the tests that run programs. The environment chooses the file and
+// its unreadable byte ranges:
 //   VELMOR_FAULT_FILE    the file (found by device and inode, whatever name opens it)
 //   VELMOR_FAULT_RANGES  "from-to,from-to,...": byte offsets, to excluded; "from-" runs to the end
 //   VELMOR_FAULT_EOF     when set, the first range reads as the end of the file instead (a file
 //                        that shrank after it was measured)
 //   VELMOR_FAULT_WRITES  when set, the ranges are where writes fail (a full disk), not reads
-// A read that starts inside a range fails with EIO; one that starts before a range stops short at
-// it, as the kernel hands out the bytes read before a bad sector. Writes fail alike with ENOSPC.
-// read, pread, write and their checked and 64-bit forms are covered; all else passes through.
+//   VELMOR_FAULT_EINTR   N: reads fail with EINTR instead, as when a signal handler without
+//                        SA_RESTART runs; each range interrupts N reads, then reads normally
+// A read that starts inside a range fails with EIO (or EINTR); one that starts before a range stops
+// short at it, as the kernel hands out the bytes read before a bad sector; the offsets of a pipe
+// count the bytes read from it. Writes fail alike with ENOSPC. read, pread, write and their
+// checked and 64-bit forms are covered; all else passes through.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -23,6 +27,7 @@ struct Range
 {
     int64_t from;
     int64_t to;
+    int left; // reads it still interrupts, with VELMOR_FAULT_EINTR; at 0 the range is gone
 };
 
 constexpr int kMaxRanges = 16;
@@ -33,6 +38,8 @@ struct Faults
     bool active;
     bool asEnd;
     bool writes;
+    int interruptions; // reads each range interrupts, with VELMOR_FAULT_EINTR; else 0
+    int64_t streamed;  // bytes read so far when the file is a pipe, which has no offset
     dev_t device;
     ino_t inode;
     Range ranges[kMaxRanges];
@@ -76,6 +83,15 @@ __attribute__((constructor)) void Setup()
     gFaults.inode = status.st_ino;
     gFaults.asEnd = getenv("VELMOR_FAULT_EOF") != nullptr;
     gFaults.writes = getenv("VELMOR_FAULT_WRITES") != nullptr;
+    const char* interruptions = getenv("VELMOR_FAULT_EINTR");
+    if (interruptions != nullptr)
+    {
+        gFaults.interruptions = static_cast<int>(strtol(interruptions, nullptr, 10));
+        if (gFaults.interruptions <= 0)
+        {
+            return;
+        }
+    }
     const char* p = ranges;
     while (*p != '\0' && gFaults.count < kMaxRanges)
     {
@@ -83,6 +99,7 @@ __attribute__((constructor)) void Setup()
         Range range;
         range.from = strtoll(p, &end, 10);
         range.to = INT64_MAX;
+        range.left = gFaults.interruptions;
         p = end;
         if (*p == '-')
         {
@@ -114,15 +131,24 @@ bool IsTarget(int fd, bool writing)
 }
 
 // For a read of count bytes at offset: -1 when it must fail (or end), else the bytes it may
-// deliver before the first unreadable one.
+// deliver before the first unreadable one. An interrupted read uses up one of its range's
+// interruptions.
 int64_t Allowed(int64_t offset, size_t count)
 {
     int64_t allowed = static_cast<int64_t>(count);
     for (int i = 0; i < gFaults.count; ++i)
     {
-        const Range& range = gFaults.ranges[i];
+        Range& range = gFaults.ranges[i];
+        if (gFaults.interruptions > 0 && range.left == 0)
+        {
+            continue;
+        }
         if (offset >= range.from && offset < range.to)
         {
+            if (gFaults.interruptions > 0)
+            {
+                --range.left;
+            }
             return -1;
         }
         if (offset < range.from && range.from - offset < allowed)
@@ -135,6 +161,11 @@ int64_t Allowed(int64_t offset, size_t count)
 
 ssize_t Refused()
 {
+    if (gFaults.interruptions > 0)
+    {
+        errno = EINTR;
+        return -1;
+    }
     if (gFaults.asEnd)
     {
         return 0;
@@ -149,12 +180,18 @@ ssize_t FaultyRead(int fd, void* to, size_t count)
     {
         return RealRead()(fd, to, count);
     }
-    const int64_t allowed = Allowed(lseek(fd, 0, SEEK_CUR), count);
+    const int64_t offset = lseek(fd, 0, SEEK_CUR);
+    const int64_t allowed = Allowed(offset < 0 ? gFaults.streamed : offset, count);
     if (allowed < 0)
     {
         return Refused();
     }
-    return RealRead()(fd, to, static_cast<size_t>(allowed));
+    const ssize_t got = RealRead()(fd, to, static_cast<size_t>(allowed));
+    if (offset < 0 && got > 0)
+    {
+        gFaults.streamed += got;
+    }
+    return got;
 }
 
 ssize_t FaultyPread(int fd, void* to, size_t count, off_t offset)
