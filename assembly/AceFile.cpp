@@ -63,16 +63,22 @@ bool IsBlank(std::string_view text)
     return true;
 }
 
-bool Carries(std::string_view line, std::string_view keyword)
+// Where the line carries the keyword: the position of its first occurrence when whitespace or the
+// end of the line follows it (a carriage return is not whitespace), npos otherwise.
+size_t CarriedAt(std::string_view line, std::string_view keyword)
 {
     const size_t at = line.find(keyword);
     if (at == std::string_view::npos)
     {
-        return false;
+        return at;
     }
-    // Only what follows the first occurrence counts; a carriage return is not whitespace.
     const size_t after = at + keyword.size();
-    return after == line.size() || IsWS(line[after]);
+    return after == line.size() || IsWS(line[after]) ? at : std::string_view::npos;
+}
+
+bool Carries(std::string_view line, std::string_view keyword)
+{
+    return CarriedAt(line, keyword) != std::string_view::npos;
 }
 
 // Reads the lines of a consensus or read up to a blank line (or, with stopKeyword, a line that
@@ -108,54 +114,64 @@ void ReportStrayKeyword(const std::string& keyword, const std::string& line)
               << " linesize=" << line.size() << " templine=" << line << "\n";
 }
 
-// How the search for the base segments ended.
-enum class SegmentSearch
+// How the search for one of a contig's AF, BS or RD sections ended.
+enum class SectionSearch
 {
-    Found,      // line carries "BS" (or the current line mentions it)
-    NoSegments, // line carries "RD": the contig has no BS lines
-    Failed,     // the input ended, or a line mentions "BS" without carrying it (reported)
+    Found,     // line carries the keyword (or, as the current line, mentions it)
+    Absent,    // only for the base segments: line carries "RD", the contig has no BS lines
+    ContigEnd, // the input ended, a line mentions the keyword without carrying it (reported), or
+               // line carries "CO": the contig has nothing more
 };
 
-// The search for "BS" of one contig pass. It is the section search with one difference: files of
-// some assemblers have no BS lines at all, and a line that carries "RD" before any line that
-// mentions "BS" ends the search there, so that the search does not run on into the reads of later
-// contigs. A line that carries both keywords is a BS line.
-SegmentSearch FindBaseSegments(std::istream& in, std::string& line)
+// The search for a contig's AF, BS or RD section: the section search, except that a line that
+// carries "CO" ends it there, so that a contig without reads (the writer gives such a contig no
+// AF, BS or RD lines) or one cut short does not take the sections of the next contig, whose CO
+// search then takes that line as its current line. Files of some assemblers have no BS lines at
+// all, so for the base segments a line that carries "RD" ends the search too, and the read
+// section is searched from there. A line that carries more than one of these keywords is the
+// record of the one that stands first ("AF CO U 1" places a read named CO, "RD BS 1 0 0" starts
+// a read named BS).
+SectionSearch FindContigSection(std::istream& in, const std::string& keyword, std::string& line,
+                                bool readsEndIt)
 {
-    const auto readLine = [](std::string& l) {
-        return ContainsWSPadded(l, "RD") && !ContainsWSPadded(l, "BS");
-    };
-    if (readLine(line))
-    {
-        return SegmentSearch::NoSegments;
-    }
-    if (Contains(line, "BS"))
-    {
-        return SegmentSearch::Found;
-    }
-    bool noSegments = false;
-    const bool mentioned = ForEachLine(in, line, [&](std::string& l) {
-        if (readLine(l))
+    // How a line ends the search when it is a stop line; Found when it is not one.
+    const auto endOf = [&](const std::string& l) {
+        const size_t own = CarriedAt(l, keyword);
+        const size_t contig = CarriedAt(l, "CO");
+        const size_t read = readsEndIt ? CarriedAt(l, "RD") : std::string_view::npos;
+        if (contig < own && contig < read)
         {
-            noSegments = true;
-            return true;
+            return SectionSearch::ContigEnd;
         }
-        return Contains(l, "BS");
-    });
-    if (noSegments)
+        return read < own && read < contig ? SectionSearch::Absent : SectionSearch::Found;
+    };
+    SectionSearch stop = endOf(line);
+    if (stop != SectionSearch::Found)
     {
-        return SegmentSearch::NoSegments;
+        return stop;
+    }
+    if (Contains(line, keyword))
+    {
+        return SectionSearch::Found;
+    }
+    const bool mentioned = ForEachLine(in, line, [&](std::string& l) {
+        stop = endOf(l);
+        return stop != SectionSearch::Found || Contains(l, keyword);
+    });
+    if (stop != SectionSearch::Found)
+    {
+        return stop;
     }
     if (!mentioned)
     {
-        return SegmentSearch::Failed;
+        return SectionSearch::ContigEnd;
     }
-    if (ContainsWSPadded(line, "BS"))
+    if (Carries(line, keyword))
     {
-        return SegmentSearch::Found;
+        return SectionSearch::Found;
     }
-    ReportStrayKeyword("BS", line);
-    return SegmentSearch::Failed;
+    ReportStrayKeyword(keyword, line);
+    return SectionSearch::ContigEnd;
 }
 
 } // namespace
@@ -228,15 +244,16 @@ void AceFile::Read(std::istream& in)
         if (FindTokenPlusWS(in, "BQ", line))
         {
             line = ParseBQ(in, line, contigIndex);
-            if (FindTokenPlusWS(in, "AF", line))
+            if (FindContigSection(in, "AF", line, false) == SectionSearch::Found)
             {
                 line = ParseAF(in, line, contigIndex);
-                const SegmentSearch segments = FindBaseSegments(in, line);
-                if (segments == SegmentSearch::Found)
+                const SectionSearch segments = FindContigSection(in, "BS", line, true);
+                if (segments == SectionSearch::Found)
                 {
                     line = ParseBS(in, line, contigIndex);
                 }
-                if (segments != SegmentSearch::Failed && FindTokenPlusWS(in, "RD", line))
+                if (segments != SectionSearch::ContigEnd &&
+                    FindContigSection(in, "RD", line, false) == SectionSearch::Found)
                 {
                     line = ParseRD(in, line, contigIndex);
                 }

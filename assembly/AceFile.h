@@ -221,8 +221,10 @@ class AceFile
 
     // ACE reader (AceFile.cpp). Read fills the contigs from the stream through readbuf and
     // reports count mismatches on standard error (mIsConsistent false); more CO records than the
-    // AS line announces (any, when its count is negative) end the process with status 1. A
-    // contig without BS lines keeps no base segments, every RD record takes its own read slot
+    // AS line announces (any, when its count is negative) end the process with status 1. The
+    // search for a contig's AF, BS or RD lines stops at a line that carries "CO", so a contig
+    // without reads keeps none and the next contig is read whole. A contig without BS lines
+    // keeps no base segments, every RD record takes its own read slot
     // (a read without a DS line keeps an empty description), and a DS line without a slot of its
     // own is ignored. BuildReadHash indexes every read by name: one mReadContigMap entry per
     // read, and each contig's mReadIdxMap (not emptied first).

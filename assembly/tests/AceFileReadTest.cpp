@@ -584,7 +584,7 @@ TEST(AceFileRead, RandomContigsReadBackWhole)
                 c.mBases.push_back(below(8) == 0 ? '*' : "ACGTacgtN"[below(9)]);
                 c.mQuality.mValues.push_back(c.mBases.back() == '*' ? 0 : below(91));
             }
-            const int reads = 1 + below(12); // a contig without reads has no AF lines
+            const int reads = below(12); // a contig without reads has no AF, BS or RD lines
             for (int r = 0; r < reads; ++r)
             {
                 Sequence read;
@@ -667,7 +667,8 @@ TEST(AceFileRead, RandomContigsReadBackWhole)
 }
 
 // The reader written step by step from the format's description (with the rules for files
-// without BS or DS lines and for surplus DS lines), to compare with on noisy files.
+// without BS or DS lines, for contigs without reads and for surplus DS lines), to compare with
+// on noisy files.
 class LiteralAceReader
 {
   public:
@@ -695,15 +696,15 @@ class LiteralAceReader
             if (Search("BQ", line))
             {
                 line = ParseBQ(line, c);
-                if (Search("AF", line))
+                if (SearchInContig("AF", line) == kFound)
                 {
                     line = ParseAF(line, c);
-                    const int segments = SearchBS(line);
+                    const int segments = SearchInContig("BS", line);
                     if (segments == kFound)
                     {
                         line = ParseBS(line, c);
                     }
-                    if (segments != kFailed && Search("RD", line))
+                    if (segments != kFailed && SearchInContig("RD", line) == kFound)
                     {
                         line = ParseRD(line, c);
                     }
@@ -787,28 +788,40 @@ class LiteralAceReader
         Stray(k, line);
         return false;
     }
-    // The search for BS, which a read line met before any BS line ends.
-    int SearchBS(std::string& line)
+    // The search for a contig's AF, BS or RD lines, which a line of the next contig's CO record
+    // ends, and for BS also a read line; a line that carries several of these keywords is the
+    // record of the one that stands first.
+    int SearchInContig(const std::string& k, std::string& line)
     {
-        const auto readLine = [](const std::string& l) {
-            return Carries(l, "RD") && !Carries(l, "BS");
+        const auto ends = [&k](const std::string& l) {
+            const auto at = [&l](const std::string& key) {
+                return Carries(l, key) ? l.find(key) : std::string::npos;
+            };
+            size_t first = at(k);
+            int result = kFound;
+            if (k == "BS" && at("RD") < first)
+            {
+                first = at("RD");
+                result = kNoSegments;
+            }
+            return at("CO") < first ? kFailed : result;
         };
-        if (readLine(line))
+        if (ends(line) != kFound)
         {
-            return kNoSegments;
+            return ends(line);
         }
-        if (Mentions(line, "BS"))
+        if (Mentions(line, k))
         {
             return kFound;
         }
         for (;;)
         {
             Next(line);
-            if (readLine(line))
+            if (ends(line) != kFound)
             {
-                return kNoSegments;
+                return ends(line);
             }
-            if (Mentions(line, "BS"))
+            if (Mentions(line, k))
             {
                 break;
             }
@@ -817,11 +830,11 @@ class LiteralAceReader
                 return kFailed;
             }
         }
-        if (Carries(line, "BS"))
+        if (Carries(line, k))
         {
             return kFound;
         }
-        Stray("BS", line);
+        Stray(k, line);
         return kFailed;
     }
     std::string ParseCO(std::string& line, int c)
@@ -1177,6 +1190,153 @@ TEST(AceFileRead, NoisyFilesReadAsTheStepsSay)
         EXPECT_EQ(ReadAceText(actual, text), expectedMessages);
         EXPECT_EQ(Dump(actual), Dump(expected));
     }
+}
+
+// A contig as the writer takes it: reads i = 0.. placed at column i + 1 over the rest of the
+// consensus, every other one complemented, one base segment per read, DS lines with template
+// words.
+Contig ContigToWrite(const std::string& name, const std::string& consensus, int reads)
+{
+    Contig c;
+    c.mName = name;
+    c.mBases.assign(consensus.begin(), consensus.end());
+    c.mNumPaddedBases = static_cast<int>(consensus.size());
+    for (size_t p = 0; p < consensus.size(); ++p)
+    {
+        c.mQuality.mValues.push_back(consensus[p] == '*' ? 0 : 10 + static_cast<int>(p));
+    }
+    for (int i = 0; i < reads; ++i)
+    {
+        Sequence read;
+        read.mName = name + ".r" + std::to_string(i);
+        read.mBases.assign(consensus.begin() + i, consensus.end());
+        read.mDescription = "CHROMAT_FILE: " + read.mName + " TEMPLATE: " + name +
+                            (i % 2 ? " DIRECTION: rev" : " DIRECTION: fwd");
+        c.mReads.mSeqs.push_back(read);
+        c.mAlignStart.push_back(i + 1);
+        c.mAlignDir.push_back(i % 2 ? 'C' : 'U');
+        const std::string length = std::to_string(read.mBases.size());
+        c.mQALines.push_back("QA 1 " + length + " 1 " + length);
+        c.mBaseSegments.push_back({i + 1, i + 1, read.mName});
+    }
+    c.mNumReads = reads;
+    c.mNumBaseSeqs = reads;
+    c.RebuildTemplateInfo();
+    return c;
+}
+
+// The AS line and every contig block as the writer gives them.
+std::string WrittenAce(AceFile& ace)
+{
+    std::ostringstream out;
+    out << "AS " << ace.mNumContigs << " " << ace.mNumReads << "\n";
+    // The writer reports contigs without base segments and their uncovered columns.
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (Contig& c : ace.mContigs)
+    {
+        c.WriteAce(out);
+    }
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    return out.str();
+}
+
+TEST(AceFileRead, ContigsWithoutReadsEndTheirSearches)
+{
+    // The AF search of a contig without reads stops at the next contig's CO line.
+    AceFile issue;
+    EXPECT_EQ(ReadAceText(issue, "AS 2 1\n\nCO empty 4 0 0 U\nTTTT\n\nBQ\n20 20 20 20\n\n"
+                                 "CO b 4 1 1 U\nACGT\n\nBQ\n20 20 20 20\n\nAF r1 U 1\n"
+                                 "BS 1 4 r1\n\nRD r1 4 0 0\nACGT\n\nQA 1 4 1 4\nDS TEMPLATE: t\n"),
+              "");
+    ASSERT_EQ(issue.mContigs.size(), 2u);
+    EXPECT_EQ(issue.mContigs[0].mName, "empty");
+    EXPECT_EQ(BasesOf(issue.mContigs[0]), "TTTT");
+    EXPECT_TRUE(issue.mContigs[0].mReads.mSeqs.empty());
+    EXPECT_TRUE(issue.mContigs[0].mAlignStart.empty());
+    EXPECT_EQ(issue.mContigs[1].mName, "b");
+    ASSERT_EQ(issue.mContigs[1].mReads.mSeqs.size(), 1u);
+    EXPECT_EQ(issue.mContigs[1].mReads.mSeqs[0].mName, "r1");
+    EXPECT_EQ(issue.mContigs[1].mAlignStart, (std::vector<int>{1}));
+    EXPECT_TRUE(issue.mIsConsistent);
+
+    // Contigs cut short after their BQ, AF or BS section, or followed by a CO line that only
+    // mentions a section keyword: the next contig is read whole all the same, as it reads alone.
+    const std::string b = "CO b 4 1 1 U\nACGT\n\nBQ\n1 2 3 4\n\nAF r9 C 2\nBS 1 4 r9\n\n"
+                          "RD r9 3 0 0\nCGT\n\nQA 1 3 1 3\nDS TEMPLATE: t9 DIRECTION: rev\n";
+    const std::string named = "CO AFxBSxRD 1 0 0 U\nA\n\nBQ\n1\n";
+    const std::string a0 = "CO a 2 0 0 U\nAC\n\nBQ\n5 6\n\n";
+    const std::string a1 = "CO a 2 1 1 U\nAC\n\nBQ\n5 6\n\nAF r1 U 1\n";
+    struct Row
+    {
+        const char* name;
+        std::string first;
+        std::string next;
+        size_t reads; // of the first contig, from its AF lines
+    };
+    const Row rows[] = {
+        {"NoReads", a0, b, 0},
+        {"NoSegmentsNorReads", a1 + "\n", b, 1},
+        {"NoReadRecords", a1 + "BS 1 2 r1\n\n", b, 1},
+        {"NoReadsBeforeKeywordsInAName", a0, named, 0},
+        {"NoSegmentsBeforeKeywordsInAName", a1 + "\n", named, 1},
+        {"NoReadRecordsBeforeKeywordsInAName", a1 + "BS 1 2 r1\n\n", named, 1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AceFile alone;
+        ReadAceText(alone, "AS 1 1\n\n" + row.next);
+        AceFile ace;
+        EXPECT_EQ(ReadAceText(ace, "AS 2 1\n\n" + row.first + row.next), "");
+        ASSERT_EQ(ace.mContigs.size(), 2u);
+        EXPECT_EQ(ace.mContigs[0].mName, "a");
+        EXPECT_EQ(ace.mContigs[0].mReads.mSeqs.size(), row.reads);
+        EXPECT_EQ(ace.mContigs[0].mAlignStart.size(), row.reads);
+        ace.mContigs.erase(ace.mContigs.begin());
+        ace.mNumContigs = 1;
+        EXPECT_EQ(Dump(ace), Dump(alone));
+    }
+}
+
+TEST(AceFileRead, FirstKeywordOfALineNamesItsRecord)
+{
+    // Reads named CO and BS in a contig without BS lines.
+    AceFile ace;
+    EXPECT_EQ(ReadAceText(ace, "AS 2 2\n\nCO a 2 2 0 U\nAC\n\nBQ\n5 6\n\nAF CO U 1\nAF BS C 2\n\n"
+                               "RD BS 1 0 0\nC\n\nDS y\nRD CO 2 0 0\nAC\n\nDS x\n\n"
+                               "CO b 1 0 0 U\nA\n\nBQ\n1\n"),
+              "");
+    ASSERT_EQ(ace.mContigs.size(), 2u);
+    const Contig& a = ace.mContigs[0];
+    EXPECT_TRUE(a.mBaseSegments.empty());
+    ASSERT_EQ(a.mReads.mSeqs.size(), 2u);
+    EXPECT_EQ(a.mReads.mSeqs[0].mName, "BS");
+    EXPECT_EQ(a.mReads.mSeqs[1].mName, "CO");
+    EXPECT_EQ(a.mAlignDir, (std::vector<char>{'U', 'C'}));
+    EXPECT_EQ(ace.mContigs[1].mName, "b");
+    EXPECT_TRUE(ace.mContigs[1].mReads.mSeqs.empty());
+    EXPECT_TRUE(ace.mIsConsistent);
+}
+
+TEST(AceFileRead, WrittenContigsWithoutReadsReadBack)
+{
+    // Contigs without reads first, in the middle and last.
+    AceFile written;
+    written.mContigs = {ContigToWrite("e1", "TTTT", 0),      ContigToWrite("e2", "GG*A", 0),
+                        ContigToWrite("c1", "ACG*TACGT", 3), ContigToWrite("e3", "C", 0),
+                        ContigToWrite("c2", "AC*GT", 2),     ContigToWrite("e4", "AAAAA", 0)};
+    written.mNumContigs = static_cast<int>(written.mContigs.size());
+    written.mNumReads = 5;
+    const std::string text = WrittenAce(written);
+
+    AceFile ace;
+    EXPECT_EQ(ReadAceText(ace, text), "");
+    EXPECT_TRUE(ace.mIsConsistent);
+    // The writer gives no base segments to contigs without reads.
+    EXPECT_EQ(Dump(ace), Dump(written));
+    EXPECT_EQ(WrittenAce(ace), text);
 }
 
 } // namespace
