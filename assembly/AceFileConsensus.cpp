@@ -1,6 +1,7 @@
 // Consensus columns voted from the reads, the rebuild of a copied contig's consensus and the
 // synthetic base segments.
 #include "AceFile.h"
+#include "AceFileCoverage.h"
 
 #include <ctype.h>
 #include <stdint.h>
@@ -39,11 +40,13 @@ int ReadQuality(const Contig& contig, int i, int r)
     return static_cast<size_t>(r) < values.size() ? values[r] : 0;
 }
 
-// The 0-based columns read i covers: first .. last (empty when last < first).
-void CoveredColumns(const Contig& contig, int i, int& first, int& last)
+// The 0-based columns read i covers: first .. last (empty when last < first). In 64 bits, so
+// that a start anywhere in the int range gives its true columns, which then lie outside the
+// contig.
+void CoveredColumns(const Contig& contig, int i, int64_t& first, int64_t& last)
 {
-    first = contig.mAlignStart[i] - 1;
-    last = first + static_cast<int>(contig.mReads.mSeqs[i].mBases.size()) - 1;
+    first = int64_t{contig.mAlignStart[i]} - 1;
+    last = first + static_cast<int64_t>(contig.mReads.mSeqs[i].mBases.size()) - 1;
 }
 
 // What one column gathers: per-letter quality sums (A, C, G, T), the pads and every character.
@@ -132,7 +135,7 @@ template <typename Store> void VoteColumns(const Contig& contig, int first, int 
     byStart.reserve(placed);
     for (int i = 0; i < placed; ++i)
     {
-        int lo, hi;
+        int64_t lo, hi;
         CoveredColumns(contig, i, lo, hi);
         if (lo <= hi && hi >= first && lo <= last)
         {
@@ -146,19 +149,19 @@ template <typename Store> void VoteColumns(const Contig& contig, int first, int 
     std::vector<ColumnTally> tallies(static_cast<size_t>(std::min(kBlock, last - first + 1)));
     std::vector<int> active;
     size_t next = 0;
-    for (int blockStart = first; blockStart <= last; blockStart += kBlock)
+    for (int64_t blockStart = first; blockStart <= last; blockStart += kBlock)
     {
-        const int blockEnd = std::min(last, blockStart + kBlock - 1);
+        const int64_t blockEnd = std::min<int64_t>(last, blockStart + kBlock - 1);
         // Drop the reads that end before this block, take in those that begin within it.
         std::erase_if(active, [&](int i) {
-            int lo, hi;
+            int64_t lo, hi;
             CoveredColumns(contig, i, lo, hi);
             return hi < blockStart;
         });
         bool added = false;
         while (next < byStart.size())
         {
-            int lo, hi;
+            int64_t lo, hi;
             CoveredColumns(contig, byStart[next], lo, hi);
             if (lo > blockEnd)
             {
@@ -172,14 +175,14 @@ template <typename Store> void VoteColumns(const Contig& contig, int first, int 
             std::sort(active.begin(), active.end());
         }
 
-        const int width = blockEnd - blockStart + 1;
+        const int width = static_cast<int>(blockEnd - blockStart + 1);
         std::fill(tallies.begin(), tallies.begin() + width, ColumnTally());
         for (int i : active)
         {
-            int lo, hi;
+            int64_t lo, hi;
             CoveredColumns(contig, i, lo, hi);
-            const int from = std::max(lo, blockStart);
-            const int to = std::min(hi, blockEnd);
+            const int64_t from = std::max(lo, blockStart);
+            const int64_t to = std::min(hi, blockEnd);
             const char* bases = contig.mReads.mSeqs[i].mBases.data();
             const std::vector<SequenceQuality>& quals = contig.mReadQualities.mQuals;
             const int* values = nullptr;
@@ -190,17 +193,17 @@ template <typename Store> void VoteColumns(const Contig& contig, int first, int 
                 count = static_cast<int>(quals[i].mValues.size());
             }
             ColumnTally* tally = tallies.data() + (from - blockStart);
-            for (int r = from - lo; r <= to - lo; ++r, ++tally)
+            for (int64_t r = from - lo; r <= to - lo; ++r, ++tally)
             {
                 tally->AddClass(ColumnTally::ClassOf(bases[r]), r < count ? values[r] : 0);
             }
         }
-        for (int p = blockStart; p <= blockEnd; ++p)
+        for (int64_t p = blockStart; p <= blockEnd; ++p)
         {
             char base;
             int quality;
-            tallies[p - blockStart].Decide(base, quality);
-            store(p, base, quality);
+            tallies[static_cast<size_t>(p - blockStart)].Decide(base, quality);
+            store(static_cast<int>(p), base, quality);
         }
     }
 }
@@ -212,10 +215,10 @@ template <typename Visit> void GatherColumn(const Contig& contig, int column, Vi
     for (int i = 0; i < placed; ++i)
     {
         const std::vector<char>& bases = contig.mReads.mSeqs[i].mBases;
-        const int r = column - contig.mAlignStart[i] + 1;
-        if (r >= 0 && static_cast<size_t>(r) < bases.size())
+        const int64_t r = int64_t{column} - contig.mAlignStart[i] + 1;
+        if (r >= 0 && static_cast<uint64_t>(r) < bases.size())
         {
-            visit(bases[r], ReadQuality(contig, i, r));
+            visit(bases[static_cast<size_t>(r)], ReadQuality(contig, i, static_cast<int>(r)));
         }
     }
 }
@@ -237,7 +240,7 @@ class CoveringReads
         const int placed = PlacedReads(contig);
         for (int i = 0; i < placed; ++i)
         {
-            int lo, hi;
+            int64_t lo, hi;
             CoveredColumns(contig, i, lo, hi);
             if (lo <= hi && hi >= 0)
             {
@@ -255,7 +258,7 @@ class CoveringReads
         while (mNext < mByStart.size())
         {
             const int i = mByStart[mNext];
-            int lo, hi;
+            int64_t lo, hi;
             CoveredColumns(mContig, i, lo, hi);
             if (lo > p)
             {
@@ -284,8 +287,8 @@ class CoveringReads
     std::vector<int> mByStart;
     size_t mNext = 0;
     std::vector<int> mActive;
-    std::priority_queue<std::pair<int, int>, std::vector<std::pair<int, int>>,
-                        std::greater<std::pair<int, int>>>
+    std::priority_queue<std::pair<int64_t, int>, std::vector<std::pair<int64_t, int>>,
+                        std::greater<std::pair<int64_t, int>>>
         mEnds; // (last column, read) of the active reads, the earliest end on top
 };
 
@@ -398,11 +401,14 @@ void Contig::CreateConsensusForCopy()
         least = std::min(least, mAlignStart[i]);
     }
     // The least start becomes 0, not 1: that read's first character falls before column 0.
+    // Starts more than the int range apart keep their shifted start wrapped, and a read end
+    // past the int range wraps below 0, so it does not lengthen the consensus.
     int end = 0;
     for (int i = 0; i < placed; ++i)
     {
-        mAlignStart[i] -= least;
-        end = std::max(end, static_cast<int>(mReads.mSeqs[i].mBases.size()) + mAlignStart[i] - 1);
+        mAlignStart[i] = WrapToInt(int64_t{mAlignStart[i]} - least);
+        end = std::max(end, WrapToInt(static_cast<int64_t>(mReads.mSeqs[i].mBases.size()) +
+                                      mAlignStart[i] - 1));
     }
     if (end > 0)
     {
@@ -443,8 +449,8 @@ void Contig::ComputeSyntheticBS()
             int taker = -1;
             for (; it != active.end(); ++it)
             {
-                const int r = p - mAlignStart[*it] + 1;
-                if (Agrees(mReads.mSeqs[*it].mBases[r], mBases[p]))
+                const int64_t r = int64_t{p} - mAlignStart[*it] + 1;
+                if (Agrees(mReads.mSeqs[*it].mBases[static_cast<size_t>(r)], mBases[p]))
                 {
                     taker = *it;
                     break;
@@ -459,13 +465,14 @@ void Contig::ComputeSyntheticBS()
             BaseSegment segment;
             segment.mStart = p + 1;
             segment.mReadName = mReads.mSeqs[taker].mName;
-            int r = p - mAlignStart[taker] + 1;
+            int64_t r = int64_t{p} - mAlignStart[taker] + 1;
             do
             {
                 ++p;
                 ++r;
                 segment.mEnd = p;
-            } while (p < length && r < readLength && Agrees(bases[r], mBases[p]));
+            } while (p < length && r < readLength &&
+                     Agrees(bases[static_cast<size_t>(r)], mBases[p]));
             mBaseSegments.push_back(std::move(segment));
             appended = true;
             nextRead = taker + 1;

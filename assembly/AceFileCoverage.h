@@ -1,11 +1,22 @@
 // Per-read lookups that stay safe when a contig's per-read lists are out of step with its reads,
-// and the coverage sum shared by the contig and assembly averages.
+// the wrapping of 64-bit positions into 32-bit fields, and the coverage sum shared by the contig
+// and assembly averages.
 #pragma once
 
 #include "assembly/AceFile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
+// Starts, offsets and clips may lie anywhere in the int range (a corrupt ACE file or a caller),
+// so sums of a position and a length are formed in 64 bits: every test and every index uses the
+// 64-bit value. A sum that is kept in a 32-bit field (a start, a span, a profile key, a column
+// count) keeps its low 32 bits, the value that plain 32-bit arithmetic wraps to.
+inline int WrapToInt(std::int64_t value)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(value));
+}
 
 // A file may hold more RD than AF records, and edits may add reads without every per-read list:
 // a read without an AF entry covers no position and is not complemented, a read without clip

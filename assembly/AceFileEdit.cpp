@@ -1,9 +1,11 @@
 // Contig editing: moving reads between contigs, merging, appending reads, copying and reversing
 // contigs; removing reads, low-coverage tails, trailing pad columns and whole contigs.
 #include "assembly/AceFile.h"
+#include "assembly/AceFileCoverage.h"
 #include "assembly/AceFileEditing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 
 namespace {
@@ -44,7 +46,7 @@ bool AppendReads(Contig& contig, SequenceVector& reads, SequenceQualityVector* q
     for (size_t j = 0; j < k; ++j)
     {
         contig.mReads.mSeqs[n + j] = reads.mSeqs[j];
-        contig.mAlignStart[n + j] = offsets[j] + startShift;
+        contig.mAlignStart[n + j] = WrapToInt(int64_t{offsets[j]} + startShift);
         // A missing direction takes the letter of the forms without directions.
         const bool hasDirection = directions != nullptr && j < directions->size();
         contig.mAlignDir[n + j] = hasDirection ? (*directions)[j] : 'U';
@@ -65,8 +67,8 @@ int LastReadColumn(const Contig& contig)
     const size_t reads = std::min(contig.mReads.mSeqs.size(), contig.mAlignStart.size());
     for (size_t i = 0; i < reads; ++i)
     {
-        const int length = static_cast<int>(contig.mReads.mSeqs[i].mBases.size());
-        last = std::max(last, length + contig.mAlignStart[i] - 2);
+        const int64_t length = static_cast<int64_t>(contig.mReads.mSeqs[i].mBases.size());
+        last = std::max(last, WrapToInt(length + contig.mAlignStart[i] - 2));
     }
     return last;
 }
@@ -215,7 +217,7 @@ void Contig::MergeContigRight(Contig& other, int offset)
     {
         if (j < other.mAlignStart.size())
         {
-            other.mAlignStart[j] += offset;
+            other.mAlignStart[j] = WrapToInt(int64_t{other.mAlignStart[j]} + offset);
         }
         other.CopyRead(*this, other.mReads.mSeqs[j].mName);
     }
@@ -303,29 +305,32 @@ void Contig::CopyContig(Contig& destination)
 
 void Contig::CopyConsensus(int position, Contig& source, int first, int last)
 {
-    const int size = std::max(position + (last - first) + 1, 0);
+    // The new length is a 32-bit count: a sum past the int range wraps, and a negative one
+    // leaves no column.
+    const int size = std::max(WrapToInt(int64_t{position} + (int64_t{last} - first) + 1), 0);
+    // Only the columns that land inside the new consensus are copied, whatever the range asks
+    // for: column at takes the source's column first + (at - position).
+    const int64_t from = std::max<int64_t>(position, 0);
+    const int64_t to = std::min<int64_t>(int64_t{position} + (int64_t{last} - first), size - 1);
     // The stretch is taken before this consensus changes, so the source may be this contig.
     // Columns outside the source's consensus stay NUL; a column past the end of its quality
     // (trailing pads carry none) gets 0.
     std::vector<char> bases;
     std::vector<int> values;
-    for (int k = first; k <= last; ++k)
+    for (int64_t at = from; at <= to; ++at)
     {
-        const bool inBases = k >= 0 && static_cast<size_t>(k) < source.mBases.size();
-        const bool inValues = k >= 0 && static_cast<size_t>(k) < source.mQuality.mValues.size();
-        bases.push_back(inBases ? source.mBases[k] : '\0');
-        values.push_back(inValues ? source.mQuality.mValues[k] : 0);
+        const int64_t k = first + (at - position);
+        const bool inBases = k >= 0 && static_cast<uint64_t>(k) < source.mBases.size();
+        const bool inValues = k >= 0 && static_cast<uint64_t>(k) < source.mQuality.mValues.size();
+        bases.push_back(inBases ? source.mBases[static_cast<size_t>(k)] : '\0');
+        values.push_back(inValues ? source.mQuality.mValues[static_cast<size_t>(k)] : 0);
     }
     mBases.resize(static_cast<size_t>(size), '\0');
     mQuality.mValues.resize(static_cast<size_t>(size), 0);
     for (size_t j = 0; j < bases.size(); ++j)
     {
-        const int at = position + static_cast<int>(j);
-        if (at >= 0 && at < size)
-        {
-            mBases[at] = bases[j];
-            mQuality.mValues[at] = values[j];
-        }
+        mBases[static_cast<size_t>(from) + j] = bases[j];
+        mQuality.mValues[static_cast<size_t>(from) + j] = values[j];
     }
 }
 
@@ -363,7 +368,8 @@ void Contig::ReverseComplementContig()
         }
         if (i < mAlignStart.size())
         {
-            mAlignStart[i] = length - mAlignStart[i] - static_cast<int>(read.mBases.size()) + 2;
+            mAlignStart[i] = WrapToInt(int64_t{length} - mAlignStart[i] -
+                                       static_cast<int64_t>(read.mBases.size()) + 2);
         }
         if (i < mAlignDir.size())
         {
@@ -405,9 +411,9 @@ void Contig::RemoveTails(int left, int right, std::vector<std::string>& removed)
     for (size_t i = 0; i < reads; ++i)
     {
         const Sequence& read = mReads.mSeqs[i];
-        const int start = mAlignStart[i];
+        const int64_t start = mAlignStart[i];
         const bool leftTail = left - start + 1 >= 1;
-        const bool rightTail = right - start + 1 < static_cast<int>(read.mBases.size());
+        const bool rightTail = right - start + 1 < static_cast<int64_t>(read.mBases.size());
         if ((leftTail || rightTail) && !goodMates.Has(read.mName) &&
             collected.insert(read.mName).second)
         {

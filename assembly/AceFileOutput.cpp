@@ -1,11 +1,13 @@
 // Contig output: the ACE contig block, the depadded consensus of the clips and the printed
 // alignment views.
 #include "AceFile.h"
+#include "AceFileCoverage.h"
 
 #include "foundation/CLibraryAdditions.h"
 #include "foundation/PrintUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -58,9 +60,9 @@ void WriteLabel(std::ostream& out, const std::string& name, int number)
     out << ' ';
 }
 
-char ConsensusMark(const Contig& c, int column)
+char ConsensusMark(const Contig& c, int64_t column)
 {
-    if (column < 0 || column >= static_cast<int>(c.mBases.size()))
+    if (column < 0 || column >= static_cast<int64_t>(c.mBases.size()))
     {
         return '.';
     }
@@ -73,16 +75,16 @@ char ConsensusMark(const Contig& c, int column)
 
 // Mark of read i at read position r: '.' off the read, the character inside its clip, else '%'
 // for masked (X) characters and '-' for the rest. A read without a clip entry has no clip.
-char ReadMark(const Contig& c, size_t i, int r)
+char ReadMark(const Contig& c, size_t i, int64_t r)
 {
     const std::vector<char>& bases = c.mReads.mSeqs[i].mBases;
-    if (r < 0 || r >= static_cast<int>(bases.size()))
+    if (r < 0 || r >= static_cast<int64_t>(bases.size()))
     {
         return '.';
     }
     const int clipStart = i < c.mReadTrimStart.size() ? c.mReadTrimStart[i] : -1;
     const int clipEnd = i < c.mReadTrimEnd.size() ? c.mReadTrimEnd[i] : -1;
-    const char ch = bases[r];
+    const char ch = bases[static_cast<size_t>(r)];
     if (r >= clipStart && r <= clipEnd)
     {
         return ch;
@@ -91,7 +93,8 @@ char ReadMark(const Contig& c, size_t i, int r)
 }
 
 // Prints the view's blocks from start on; block(b) prints the block of columns b ..
-// b + mViewWidth - 1. The first block is always printed.
+// b + mViewWidth - 1. The first block is always printed. Columns are counted in 64 bits: a
+// block may begin near the end of the int range and reach past it.
 template <typename Block> void ForEachBlock(const Contig& c, int start, int end, Block&& block)
 {
     const int length = static_cast<int>(c.mBases.size());
@@ -99,7 +102,7 @@ template <typename Block> void ForEachBlock(const Contig& c, int start, int end,
     {
         end = length - 1;
     }
-    int b = start;
+    int64_t b = start;
     do
     {
         block(b);
@@ -110,6 +113,12 @@ template <typename Block> void ForEachBlock(const Contig& c, int start, int end,
         }
         b += c.mViewWidth;
     } while (b >= 0 && b < length && b <= end);
+}
+
+// The label number of a read row: the read position at column b, kept as a 32-bit number.
+int ReadPositionLabel(int64_t b, int64_t shift)
+{
+    return WrapToInt(b + shift);
 }
 
 } // namespace
@@ -189,7 +198,7 @@ void Contig::GetTrimmedDepadded(Sequence& out)
 
 int Contig::PrintBACTrimmedContig(std::ostream& out, int minLength)
 {
-    if (mBACTrimEnd - mBACTrimStart < minLength || mBACTrimStart < 0)
+    if (int64_t{mBACTrimEnd} - mBACTrimStart < minLength || mBACTrimStart < 0)
     {
         return 0;
     }
@@ -218,10 +227,10 @@ int Contig::PrintBACTrimmedContig(std::ostream& out, int minLength)
 
 void Contig::PrintAlignment(std::ostream& out, int start, int end)
 {
-    ForEachBlock(*this, start, end, [&](int b) {
-        const int stop = b + mViewWidth;
-        WriteLabel(out, mName, b);
-        for (int col = b; col < stop; ++col)
+    ForEachBlock(*this, start, end, [&](int64_t b) {
+        const int64_t stop = b + mViewWidth;
+        WriteLabel(out, mName, static_cast<int>(b));
+        for (int64_t col = b; col < stop; ++col)
         {
             out << ConsensusMark(*this, col);
         }
@@ -229,9 +238,9 @@ void Contig::PrintAlignment(std::ostream& out, int start, int end)
         const size_t placed = std::min(mReads.mSeqs.size(), mAlignStart.size());
         for (size_t i = 0; i < placed; ++i)
         {
-            const int shift = 1 - mAlignStart[i];
-            WriteLabel(out, mReads.mSeqs[i].mName, b + shift);
-            for (int col = b; col < stop; ++col)
+            const int64_t shift = 1 - int64_t{mAlignStart[i]};
+            WriteLabel(out, mReads.mSeqs[i].mName, ReadPositionLabel(b, shift));
+            for (int64_t col = b; col < stop; ++col)
             {
                 out << ReadMark(*this, i, col + shift);
             }
@@ -243,16 +252,16 @@ void Contig::PrintAlignment(std::ostream& out, int start, int end)
 
 void Contig::PrintAlignmentWithQuality(std::ostream& out, int start, int end)
 {
-    ForEachBlock(*this, start, end, [&](int b) {
-        const int stop = b + mViewWidth;
-        WriteLabel(out, mName, b);
-        for (int col = b; col < stop; ++col)
+    ForEachBlock(*this, start, end, [&](int64_t b) {
+        const int64_t stop = b + mViewWidth;
+        WriteLabel(out, mName, static_cast<int>(b));
+        for (int64_t col = b; col < stop; ++col)
         {
             out << ' ' << ConsensusMark(*this, col) << ' ';
         }
         out << std::endl;
-        WriteLabel(out, "", b);
-        for (int col = b; col < stop; ++col)
+        WriteLabel(out, "", static_cast<int>(b));
+        for (int64_t col = b; col < stop; ++col)
         {
             const char mark = ConsensusMark(*this, col);
             if (mark == '.' || mark == '-')
@@ -262,8 +271,9 @@ void Contig::PrintAlignmentWithQuality(std::ostream& out, int start, int end)
             else
             {
                 // A consensus quality that ends before trailing pads reads 0 there.
-                const int q =
-                    static_cast<size_t>(col) < mQuality.mValues.size() ? mQuality.mValues[col] : 0;
+                const int q = static_cast<uint64_t>(col) < mQuality.mValues.size()
+                                  ? mQuality.mValues[static_cast<size_t>(col)]
+                                  : 0;
                 PrintSpacePaddedString(out, 3, itoa(q));
             }
         }
@@ -271,9 +281,9 @@ void Contig::PrintAlignmentWithQuality(std::ostream& out, int start, int end)
         const size_t placed = std::min(mReads.mSeqs.size(), mAlignStart.size());
         for (size_t i = 0; i < placed; ++i)
         {
-            const int shift = 1 - mAlignStart[i];
-            WriteLabel(out, mReads.mSeqs[i].mName, b + shift);
-            for (int col = b; col < stop; ++col)
+            const int64_t shift = 1 - int64_t{mAlignStart[i]};
+            WriteLabel(out, mReads.mSeqs[i].mName, ReadPositionLabel(b, shift));
+            for (int64_t col = b; col < stop; ++col)
             {
                 out << ' ' << ReadMark(*this, i, col + shift) << ' ';
             }
@@ -282,20 +292,20 @@ void Contig::PrintAlignmentWithQuality(std::ostream& out, int start, int end)
                 i < mReadQualities.mQuals.size() ? &mReadQualities.mQuals[i].mValues : nullptr;
             const int count = values ? static_cast<int>(values->size()) : 0;
             out << std::string(24, ' ');
-            for (int col = b; col < stop; ++col)
+            for (int64_t col = b; col < stop; ++col)
             {
-                const int r = col + shift;
+                const int64_t r = col + shift;
                 if (r < 0 || r >= count)
                 {
                     out << "   ";
                 }
-                else if ((*values)[r] <= 9)
+                else if ((*values)[static_cast<size_t>(r)] <= 9)
                 {
-                    out << ' ' << (*values)[r] << ' ';
+                    out << ' ' << (*values)[static_cast<size_t>(r)] << ' ';
                 }
                 else
                 {
-                    out << (*values)[r] << ' ';
+                    out << (*values)[static_cast<size_t>(r)] << ' ';
                 }
             }
             out << std::endl;

@@ -1,15 +1,18 @@
 // Template profiles of a contig (coverage by good and bad pairs, span between mates), the mate
 // queries and the templates that contigs of an assembly share.
 #include "AceFile.h"
+#include "AceFileCoverage.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Adds one count at each key of a counted record. Keys are clamped to 0 at least.
+// Adds one count at each key of a counted record. Keys are clamped to 0 at least; a key whose
+// sum leaves the int range is its wrapped value, clamped like any other.
 template <typename Counted, typename StartKey, typename EndKey>
 void CountKeys(std::vector<TemplateInfo>& templates, Int2IntMap& starts, Int2IntMap& ends,
                Counted&& counted, StartKey&& startKey, EndKey&& endKey)
@@ -41,7 +44,17 @@ int LeftStart(const TemplateInfo& t)
 
 int RightEnd(const TemplateInfo& t)
 {
-    return t.mRightStart + t.mRightLength;
+    return WrapToInt(int64_t{t.mRightStart} + t.mRightLength);
+}
+
+int LeftEnd(const TemplateInfo& t)
+{
+    return WrapToInt(int64_t{t.mLeftStart} + t.mLeftLength);
+}
+
+int BeforeRightStart(const TemplateInfo& t)
+{
+    return WrapToInt(int64_t{t.mRightStart} - 1);
 }
 
 // The running count over positions 0..n-1: a start key adds before the position is stored, an
@@ -104,10 +117,7 @@ void Contig::BuildBadTemplateStartEnd(std::vector<TemplateInfo>& templates, Int2
 void Contig::BuildTemplateSpanStartEnd(std::vector<TemplateInfo>& templates, Int2IntMap& starts,
                                        Int2IntMap& ends)
 {
-    CountKeys(
-        templates, starts, ends, GoodPair,
-        [](const TemplateInfo& t) { return t.mLeftStart + t.mLeftLength; },
-        [](const TemplateInfo& t) { return t.mRightStart - 1; });
+    CountKeys(templates, starts, ends, GoodPair, LeftEnd, BeforeRightStart);
 }
 
 void Contig::GetTemplateCoverage(std::vector<int>& out)

@@ -1,6 +1,7 @@
 // Contig splitting: read sets of a window, start normalisation, moving reads into new pieces,
 // splitting at one window and at several, and carrying later windows over to the pieces.
 #include "assembly/AceFile.h"
+#include "assembly/AceFileCoverage.h"
 #include "assembly/AceFileEditing.h"
 #include "foundation/ParseUtils.h"
 
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <utility>
@@ -114,8 +116,9 @@ void Contig::FindReadSets(int a, int b, std::vector<std::string>& left,
             std::cerr << "\tERROR BUG  This read has no home: " << name << "\n";
             continue;
         }
-        const int s = mAlignStart[i] - 1;
-        const int e = s + static_cast<int>(mReads.mSeqs[i].mBases.size()) - 1;
+        // The extent in 64 bits: a start anywhere in the int range is judged by its true columns.
+        const int64_t s = int64_t{mAlignStart[i]} - 1;
+        const int64_t e = s + static_cast<int64_t>(mReads.mSeqs[i].mBases.size()) - 1;
         const bool g = goodMates.Has(name);
         const bool acrossA = s <= a && a <= e;
         const bool acrossB = s <= b && b <= e;
@@ -158,10 +161,11 @@ void Contig::FixupAlignStarts(int newLeast, int& least, int& greatest)
     mShiftMinStart = least;
     mShiftMaxStart = greatest;
     // With newLeast 0 the least start becomes 0, not 1: that read's first character falls one
-    // column before the consensus built afterwards.
+    // column before the consensus built afterwards. A shifted start past the int range wraps.
+    const int64_t shift = int64_t{newLeast} - least;
     for (size_t i = 0; i < reads; ++i)
     {
-        mAlignStart[i] += newLeast - least;
+        mAlignStart[i] = WrapToInt(mAlignStart[i] + shift);
     }
 }
 
@@ -185,7 +189,9 @@ void Contig::FindConsensusChangePoints(std::vector<std::string>& names, int& low
             continue;
         }
         low = std::min(low, mAlignStart[i]);
-        high = std::max(high, mAlignStart[i] + static_cast<int>(mReads.mSeqs[i].mBases.size()) - 1);
+        // A last column past the int range wraps, as the 32-bit value it is kept in.
+        high = std::max(high, WrapToInt(int64_t{mAlignStart[i]} +
+                                        static_cast<int64_t>(mReads.mSeqs[i].mBases.size()) - 1));
     }
     low = std::max(low, 0);
     high = std::max(high, 0);
@@ -354,13 +360,13 @@ void AceFile::AdjustSplitPoints(int window, int firstIndex, int middleIndex, int
             const Contig& candidate = mContigs[index];
             // The contig just split keeps its coordinates (its starts are not normalised); the
             // pieces were shifted by their least start.
-            const int shift = index == firstIndex ? 0 : candidate.mShiftMinStart;
-            const int d = starts[j] - shift;
-            if (d >= 0 && d < static_cast<int>(candidate.mBases.size()))
+            const int64_t shift = index == firstIndex ? 0 : candidate.mShiftMinStart;
+            const int64_t d = starts[j] - shift;
+            if (d >= 0 && d < static_cast<int64_t>(candidate.mBases.size()))
             {
                 owners[j] = index;
-                starts[j] -= shift;
-                ends[j] -= shift;
+                starts[j] = static_cast<int>(d);
+                ends[j] = WrapToInt(ends[j] - shift);
                 break;
             }
         }

@@ -1,6 +1,7 @@
 // Template records of a contig: the template, direction and insert-size words of the reads' DS
 // text, the pairing of a template's reads and the template report.
 #include "assembly/AceFile.h"
+#include "assembly/AceFileCoverage.h"
 #include "foundation/ParseUtils.h"
 
 #include <cstdint>
@@ -218,7 +219,10 @@ void Contig::GetTemplateInfo(std::vector<TemplateInfo>& out)
                 right = reads[0];
             }
             t.mIsPaired = 1;
-            t.mSpan = StartOf(*this, right) - StartOf(*this, left) + LengthOf(*this, right);
+            // From the first column of the left read to the last of the right one; starts far
+            // apart give a span past the int range, which the record keeps wrapped.
+            t.mSpan = WrapToInt(int64_t(StartOf(*this, right)) - StartOf(*this, left) +
+                                LengthOf(*this, right));
             t.mLeftLength = LengthOf(*this, left);
             t.mRightLength = LengthOf(*this, right);
         }

@@ -2,12 +2,14 @@
 #include "AceFileConsensusFixtures.h"
 
 #include "assembly/AceFile.h"
+#include "assembly/tests/AceFileExtremeStarts.h"
 
 #include <gtest/gtest.h>
 
 #include <ctype.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -18,7 +20,8 @@ namespace {
 
 using namespace consensusfix;
 
-// The rules taken word for word, one column and one read at a time.
+// The rules taken word for word, one column and one read at a time; read positions in 64 bits,
+// so that starts and columns anywhere in the int range give their true read positions.
 struct Literal
 {
     static char Up(char c) { return static_cast<char>(toupper(static_cast<unsigned char>(c))); }
@@ -33,14 +36,14 @@ struct Literal
                 continue;
             }
             const std::vector<char>& bases = c.mReads.mSeqs[i].mBases;
-            const int r = p - c.mAlignStart[i] + 1;
-            if (r < 0 || r >= static_cast<int>(bases.size()))
+            const long long r = static_cast<long long>(p) - c.mAlignStart[i] + 1;
+            if (r < 0 || r >= static_cast<long long>(bases.size()))
             {
                 continue;
             }
             int q = 0;
             if (i < c.mReadQualities.mQuals.size() &&
-                r < static_cast<int>(c.mReadQualities.mQuals[i].mValues.size()))
+                r < static_cast<long long>(c.mReadQualities.mQuals[i].mValues.size()))
             {
                 q = c.mReadQualities.mQuals[i].mValues[r];
             }
@@ -92,14 +95,14 @@ struct Literal
         return Up(x) == Up(c) || c == '*' || Up(c) == 'N' || Up(c) == 'X';
     }
 
-    static bool Covers(const Contig& c, size_t i, int p, int& r)
+    static bool Covers(const Contig& c, size_t i, int p, long long& r)
     {
         if (i >= c.mAlignStart.size())
         {
             return false;
         }
-        r = p - c.mAlignStart[i] + 1;
-        return r >= 0 && r < static_cast<int>(c.mReads.mSeqs[i].mBases.size());
+        r = static_cast<long long>(p) - c.mAlignStart[i] + 1;
+        return r >= 0 && r < static_cast<long long>(c.mReads.mSeqs[i].mBases.size());
     }
 
     // Segments, standard output and standard error of ComputeSyntheticBS.
@@ -116,7 +119,7 @@ struct Literal
             bool covered = false;
             for (size_t i = 0; i < c.mReads.mSeqs.size() && p < length; ++i)
             {
-                int r;
+                long long r;
                 if (!Covers(c, i, p, r))
                 {
                     continue;
@@ -135,7 +138,7 @@ struct Literal
                     ++p;
                     ++r;
                     s.mEnd = p;
-                } while (p < length && r < static_cast<int>(bases.size()) &&
+                } while (p < length && r < static_cast<long long>(bases.size()) &&
                          Agrees(bases[r], c.mBases[p]));
                 segments.push_back(s);
                 appended = true;
@@ -560,6 +563,112 @@ TEST(AceFileConsensus, SweepsMatchPerColumnRules)
         ASSERT_EQ(Segments(segmented.mBaseSegments), Segments(want));
         ASSERT_EQ(out, wantOut);
         ASSERT_EQ(err, wantErr);
+    }
+}
+
+// Reads placed at the ends of the int range cover nothing of the contig; the votes, the window
+// form and the segments go on as if they were not there, and every column of the int range asks
+// the reads without leaving them.
+TEST(AceFileConsensus, ExtremeStartsMatchPerColumnRules)
+{
+    AceFile ace;
+    extremestarts::Load(ace);
+    Contig& loaded = ace.mContigs[0];
+    // The columns of the contig are uncovered; the two ends of the int range lie under the
+    // first characters of r2 and the second of r1.
+    for (int p : {INT_MIN, -1, 0, 3, 4, INT_MAX})
+    {
+        char base = '?';
+        int quality = -1;
+        loaded.ComputeConsensus(p, base, quality);
+        char want = '?';
+        int wantQuality = -1;
+        Literal::Vote(loaded, p, want, wantQuality);
+        EXPECT_EQ(base, want) << p;
+        EXPECT_EQ(quality, wantQuality) << p;
+        EXPECT_EQ(Literal::Gather(loaded, p).size(), p == INT_MIN || p == INT_MAX ? 1u : 0u) << p;
+    }
+    testing::internal::CaptureStdout();
+    char traced = 'x';
+    int tracedQuality = -1;
+    loaded.ComputeConsensus2(0, traced, tracedQuality);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "bases.size()=0\n");
+    EXPECT_EQ(traced, '*');
+    loaded.ComputeConsensus(0, -1);
+    EXPECT_EQ(Text(loaded.mBases), "****");
+    EXPECT_EQ(loaded.mQuality.mValues, (std::vector<int>{0, 0, 0, 0}));
+
+    for (unsigned seed = 1; seed <= 150; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+        Contig c = RandomContig(rng);
+        const int far[] = {INT_MAX, INT_MAX - pick(0, 40), INT_MIN, INT_MIN + pick(0, 40),
+                           -INT_MAX};
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::string bases(static_cast<size_t>(pick(0, 40)), "ACGT*"[pick(0, 4)]);
+            AddRead(c, Numbered("far", k), bases, far[pick(0, 4)], pick(0, 45));
+        }
+        const int length = static_cast<int>(c.mBases.size());
+        for (int p : {INT_MIN, INT_MIN + 1, -3, -1, 0, length / 2, length, INT_MAX - 1, INT_MAX})
+        {
+            char base, want;
+            int quality, wantQuality;
+            c.ComputeConsensus(p, base, quality);
+            Literal::Vote(c, p, want, wantQuality);
+            ASSERT_EQ(base, want) << "column " << p;
+            ASSERT_EQ(quality, wantQuality) << "column " << p;
+        }
+        Contig window = c;
+        window.ComputeConsensus(0, -1);
+        for (int p = 0; p < length; ++p)
+        {
+            char b;
+            int q;
+            Literal::Vote(c, p, b, q);
+            ASSERT_EQ(window.mBases[p], b) << "column " << p;
+            ASSERT_EQ(window.mQuality.mValues[p], q) << "column " << p;
+        }
+        Contig segmented = c;
+        std::string wantOut, wantErr;
+        const std::vector<BaseSegment> want = Literal::SyntheticBS(c, wantOut, wantErr);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        segmented.ComputeSyntheticBS();
+        ASSERT_EQ(testing::internal::GetCapturedStderr(), wantErr);
+        ASSERT_EQ(testing::internal::GetCapturedStdout(), wantOut);
+        ASSERT_EQ(Segments(segmented.mBaseSegments), Segments(want));
+    }
+}
+
+// Starts more than the int range apart: the shifted starts keep their wrapped values, and a read
+// whose end wraps past the int range does not lengthen the consensus.
+TEST(AceFileConsensus, CopyRebuildWrapsShiftedStarts)
+{
+    struct Row
+    {
+        const char* name;
+        int farStart;
+        std::vector<int> starts;
+        const char* consensus;
+    };
+    const Row rows[] = {
+        {"least start at the least int", INT_MIN, {INT_MIN + 5, 0}, "GGG"},
+        {"a read ending past the greatest int", INT_MAX - 1, {0, INT_MAX - 2}, "CGT"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Contig c = MakeContig("c", "");
+        AddRead(c, "near", "ACGT", row.farStart == INT_MIN ? 5 : 1);
+        AddRead(c, "far", row.farStart == INT_MIN ? "GGGG" : "TTTT", row.farStart);
+        c.CreateConsensusForCopy();
+        EXPECT_EQ(c.mAlignStart, row.starts);
+        EXPECT_EQ(Text(c.mBases), row.consensus);
+        EXPECT_EQ(c.mQuality.mValues, std::vector<int>(3, 30));
+        EXPECT_EQ(c.mNumPaddedBases, 3);
     }
 }
 

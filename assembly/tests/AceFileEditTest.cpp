@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -354,6 +355,82 @@ TEST(ContigReverseComplement, MirrorsStartsFlipsLettersAndWarns)
                              "WARNING: There are 4 read qualities and 5 reads.\n");
     EXPECT_EQ(c.mNumBaseSeqs, static_cast<int>(c.mBaseSegments.size()));
     EXPECT_FALSE(c.mBaseSegments.empty());
+}
+
+// Starts and offsets at the ends of the int range: a shifted or mirrored start keeps its wrapped
+// value, and a read outside the contig neither lengthens it nor is read from it.
+TEST(ContigEdits, StartsAtTheEndsOfTheIntRangeWrap)
+{
+    Capture capture;
+    {
+        SCOPED_TRACE("AddReads with qualities");
+        Contig c = MakeContig("C", "AAAA", {{"a", "AAAA", 1}});
+        SequenceVector reads;
+        reads.mSeqs.resize(2);
+        reads.mSeqs[0].mBases.assign(3, 'A');
+        reads.mSeqs[1].mBases.assign(3, 'A');
+        SequenceQualityVector quals;
+        quals.mQuals.resize(2);
+        std::vector<int> offsets = {INT_MAX, -1};
+        c.AddReads(reads, quals, offsets);
+        EXPECT_EQ(c.mAlignStart, (std::vector<int>{1, INT_MIN, 0}));
+    }
+    {
+        SCOPED_TRACE("MergeContigRight");
+        Contig left = MakeContig("L", "ACGT", {{"a", "ACGT", 1}});
+        Contig right = MakeContig("R", "GG", {{"g", "GG", 5}});
+        left.MergeContigRight(right, INT_MAX);
+        EXPECT_EQ(right.mAlignStart, std::vector<int>{INT_MIN + 4});
+        EXPECT_EQ(left.mAlignStart, (std::vector<int>{1, INT_MIN + 4}));
+        EXPECT_EQ(Text(left.mBases), "ACGT");
+        EXPECT_EQ(editfixtures::Segments(left), "1-4:a ");
+    }
+    {
+        SCOPED_TRACE("ReverseComplementContig");
+        Contig c = MakeContig("C", "ACGT", {{"a", "ACGT", 1}, {"low", "AC", INT_MIN}});
+        c.ReverseComplementContig();
+        EXPECT_EQ(c.mAlignStart, (std::vector<int>{1, INT_MIN + 4}));
+        c.ReverseComplementContig();
+        EXPECT_EQ(c.mAlignStart, (std::vector<int>{1, INT_MIN}));
+    }
+    {
+        SCOPED_TRACE("RemoveTails");
+        Contig c = MakeContig(
+            "C", std::string(10, 'A'),
+            {{"inside", "AAAA", 3}, {"low", "AAAA", INT_MIN + 1}, {"high", "AAAA", INT_MAX}});
+        std::vector<std::string> removed;
+        c.RemoveTails(2, 8, removed);
+        EXPECT_EQ(removed, (std::vector<std::string>{"low", "high"}));
+        EXPECT_EQ(Text(c.mBases), std::string(8, 'A'));
+    }
+}
+
+// The stretch of CopyConsensus is cut to the columns of the new consensus, whatever range the
+// caller gives; a length past the int range wraps, and a negative one leaves no column.
+TEST(ContigCopyConsensus, RangesAtTheEndsOfTheIntRange)
+{
+    Contig source = MakeContig("S", "ACGTACGTAC", {});
+    struct Row
+    {
+        const char* name;
+        int position, first, last;
+        std::string bases;
+    };
+    const Row rows[] = {
+        {"length past the greatest int", INT_MAX, INT_MIN, INT_MIN + 2, ""},
+        {"range at the top of the int range", -5, INT_MAX - 2, INT_MAX, ""},
+        {"the whole int range wraps to two columns", 2, INT_MIN, INT_MAX, "GG"},
+        {"up to the greatest int", 0, 0, INT_MAX, ""},
+        {"from before the contig", -3, 0, 6, "TACG"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Contig c = MakeContig("C", "GGGGG", {});
+        c.CopyConsensus(row.position, source, row.first, row.last);
+        EXPECT_EQ(Text(c.mBases), row.bases);
+        EXPECT_EQ(c.mQuality.mValues.size(), row.bases.size());
+    }
 }
 
 TEST(ContigReverseComplement, TwiceRestoresTheContig)

@@ -2,12 +2,14 @@
 #include "AceFileConsensusFixtures.h"
 
 #include "assembly/AceFile.h"
+#include "assembly/tests/AceFileExtremeStarts.h"
 
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 
 #include <algorithm>
+#include <climits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -425,6 +427,10 @@ TEST(AceFileOutput, BACTrimmedFasta)
         {"no clip", -1, 250, 0, 0, ""},
         {"partial line", 0, 6, 6, 6, ">ctg \nAGTACG\n"},
         {"stale clip past the end", 290, 320, 10, 10, ">ctg \n" + consensus.substr(290) + "\n"},
+        // Differences past the int range are taken whole, not wrapped.
+        {"end at the least int", 1, INT_MIN, 0, 0, ""},
+        {"start at the least int", INT_MIN, 5, 0, 0, ""},
+        {"end at the greatest int", 298, INT_MAX, INT_MIN, 2, ">ctg \nGT\n"},
     };
     for (const Row& row : rows)
     {
@@ -507,6 +513,64 @@ TEST(AceFileOutput, AlignmentViewBlocks)
     c.PrintAlignment(stop, 0, 100);
     EXPECT_EQ(stop.str().find(Label("long", 200)), std::string::npos);
     EXPECT_NE(stop.str().find(Label("long", 100)), std::string::npos);
+}
+
+// Reads at the ends of the int range: their label numbers are the read positions wrapped to 32
+// bits, and a view that begins near the greatest int prints its one block.
+TEST(AceFileOutput, AlignmentViewsOfReadsAtTheEndsOfTheIntRange)
+{
+    Contig c = MakeContig("c", "ACGT");
+    c.mClipStart = 0;
+    c.mClipEnd = 3;
+    c.mQuality.mValues = {30, 30, 30, 30};
+    c.mViewWidth = 4;
+    AddRead(c, "top", "ACGT", INT_MAX);
+    AddRead(c, "bottom", "ACGT", INT_MIN);
+
+    std::ostringstream view;
+    c.PrintAlignment(view, 0, -1);
+    EXPECT_EQ(view.str(), Label("c", 0) + "ACGT\n" + Label("top", -2147483646) + "....\n" +
+                              Label("bottom", -2147483647) + "....\n\n");
+
+    std::ostringstream late;
+    c.PrintAlignment(late, INT_MAX - 1, -1);
+    EXPECT_EQ(late.str(), Label("c", INT_MAX - 1) + "....\n" + Label("top", 0) + "----\n" +
+                              Label("bottom", -1) + "....\n\n");
+
+    std::ostringstream quality;
+    c.PrintAlignmentWithQuality(quality, 0, -1);
+    const std::string blank36(36, ' ');
+    EXPECT_EQ(quality.str(), Label("c", 0) + " A  C  G  T \n" + Label("", 0) + "30 30 30 30 \n\n" +
+                                 Label("top", -2147483646) + " .  .  .  . \n" + blank36 + "\n" +
+                                 Label("bottom", -2147483647) + " .  .  .  . \n" + blank36 +
+                                 "\n\n\n");
+}
+
+// The mates at the two ends of the int range are written back as they were read; when the
+// segments must be rebuilt, no column is covered.
+TEST(AceFileOutput, MatesAtTheEndsOfTheIntRange)
+{
+    AceFile ace;
+    extremestarts::Load(ace);
+    Contig& c = ace.mContigs[0];
+    const std::string reads = "AF r1 U 2147483647\nAF r2 C -2147483647\n";
+    const std::string records = "\nRD r1 4 0 0\nACGT\n\nQA 1 4 1 4\nDS TEMPLATE: t DIRECTION: fwd\n"
+                                "\nRD r2 4 0 0\nACGT\n\nQA 1 4 1 4\nDS TEMPLATE: t DIRECTION: rev\n"
+                                "\n\n";
+    const Written asRead = Write(c);
+    EXPECT_EQ(asRead.block,
+              "\nCO c 4 2 1 U\nACGT\n\nBQ\n20 20 20 20 \n\n" + reads + "BS 1 4 r1\n" + records);
+    EXPECT_EQ(asRead.out, "");
+    EXPECT_EQ(asRead.err, "");
+
+    c.mBaseSegments.clear();
+    const Written repaired = Write(c);
+    EXPECT_EQ(repaired.block, "\nCO c 4 2 0 U\nACGT\n\nBQ\n20 20 20 20 \n\n" + reads + records);
+    EXPECT_EQ(repaired.out, "\tconsensus 0\n\tconsensus 1\n\tconsensus 2\n\tconsensus 3\n");
+    EXPECT_EQ(repaired.err, "ERROR: c mBaseSegments.size()=0 mNumBaseSeqs = 1\n"
+                            "\nc\tSyntheticBS WARNING: Unable to find read for 4 consensus "
+                            "positions.\nFor example: \nmReads.size=2\nmAlignStart.size=2\n"
+                            "\tFIXED: c mBaseSegments.size()=0 mNumBaseSeqs = 0\n");
 }
 
 TEST(AceFileOutput, AlignmentViewWithQuality)

@@ -2,10 +2,12 @@
 #include "AceFileConsensusFixtures.h"
 
 #include "assembly/AceFile.h"
+#include "assembly/tests/AceFileExtremeStarts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -218,6 +220,73 @@ TEST(AceFileProfiles, Builders)
     EXPECT_EQ(spanStarts[6], 2);
     EXPECT_EQ(spanEnds[19], 2);
     EXPECT_EQ(spanStarts.size() + spanEnds.size(), 2u);
+}
+
+// The mates at the two ends of the int range: the bad pair's end key 2147483647 + 4 wraps below
+// 0 and is clamped to 0, so the bad coverage counts the pair at index 0 only.
+TEST(AceFileProfiles, MatesAtTheEndsOfTheIntRange)
+{
+    AceFile ace;
+    extremestarts::Load(ace);
+    Contig& c = ace.mContigs[0];
+    std::vector<int> coverage;
+    c.GetTemplateCoverage(coverage);
+    EXPECT_EQ(coverage, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_TRUE(c.TemplateCoverIsZero());
+    std::vector<int> bad;
+    c.GetBadTemplateCoverage(bad);
+    EXPECT_EQ(bad, (std::vector<int>{1, 0, 0, 0}));
+    std::vector<int> span;
+    c.GetTemplateSpan(span);
+    EXPECT_EQ(span, (std::vector<int>{0, 0, 0, 0}));
+}
+
+// Keys whose sums leave the int range are the wrapped sums, clamped to 0 at least.
+TEST(AceFileProfiles, BuilderKeysWrapPastTheIntRange)
+{
+    struct Row
+    {
+        const char* name;
+        int leftStart, leftLength, rightStart, rightLength;
+        int coverageStart, coverageEnd, spanStart, spanEnd;
+    };
+    const Row rows[] = {
+        {"right mate at the greatest int", 1, 10, INT_MAX, 10, 1, 0, 11, INT_MAX - 1},
+        {"both at the least int", INT_MIN, 10, INT_MIN, 10, 0, 0, 0, INT_MAX},
+        {"left mate reaching past the greatest int", INT_MAX - 2, 5, INT_MAX, 3, INT_MAX - 2, 0, 0,
+         INT_MAX - 1},
+        {"the two ends", INT_MIN, 5, INT_MAX, 10, 0, 0, 0, INT_MAX - 1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::vector<TemplateInfo> templates(2);
+        for (TemplateInfo& t : templates)
+        {
+            t.mIsPaired = 1;
+            t.mLeftStart = row.leftStart;
+            t.mLeftLength = row.leftLength;
+            t.mRightStart = row.rightStart;
+            t.mRightLength = row.rightLength;
+        }
+        templates[0].mIsGood = 1;
+        templates[1].mIsGood = 0;
+        Contig c;
+        Int2IntMap starts, ends, badStarts, badEnds, spanStarts, spanEnds;
+        c.BuildTemplateStartEnd(templates, starts, ends);
+        c.BuildBadTemplateStartEnd(templates, badStarts, badEnds);
+        c.BuildTemplateSpanStartEnd(templates, spanStarts, spanEnds);
+        for (const Int2IntMap* map : {&starts, &ends, &badStarts, &badEnds, &spanStarts, &spanEnds})
+        {
+            EXPECT_EQ(map->size(), 1u);
+        }
+        EXPECT_EQ(starts.begin()->first, row.coverageStart);
+        EXPECT_EQ(ends.begin()->first, row.coverageEnd);
+        EXPECT_EQ(badStarts.begin()->first, row.coverageStart);
+        EXPECT_EQ(badEnds.begin()->first, row.coverageEnd);
+        EXPECT_EQ(spanStarts.begin()->first, row.spanStart);
+        EXPECT_EQ(spanEnds.begin()->first, row.spanEnd);
+    }
 }
 
 TEST(AceFileProfiles, MateQueries)

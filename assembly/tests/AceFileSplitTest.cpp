@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -192,13 +193,55 @@ TEST(ContigFixupAlignStarts, NormalisesToTheNewLeastAndRecordsTheShift)
     EXPECT_EQ(empty.mShiftMinStart, 99999999);
 }
 
+// Reads at the ends of the int range: their extents are taken whole, and their normalised starts
+// keep the wrapped values.
+TEST(ContigSplitting, StartsAtTheEndsOfTheIntRange)
+{
+    Contig c =
+        MakeContig("C", std::string(30, 'A'),
+                   {{"low", "AAAA", INT_MIN}, {"mid", "AAAA", 12}, {"high", "AAAA", INT_MAX}});
+    struct Row
+    {
+        const char* name;
+        int a, b;
+        std::vector<std::string> left, middle, right;
+    };
+    const Row rows[] = {
+        {"window inside the contig", 10, 20, {"low"}, {"mid"}, {"high"}},
+        {"window over the whole int range", INT_MIN, INT_MAX, {}, {"low", "mid", "high"}, {}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> left, middle, right;
+        Capture capture;
+        c.FindReadSets(row.a, row.b, left, middle, right);
+        EXPECT_EQ(left, row.left);
+        EXPECT_EQ(middle, row.middle);
+        EXPECT_EQ(right, row.right);
+        EXPECT_EQ(capture.Err(), "");
+    }
+
+    int least = 0;
+    int greatest = 0;
+    c.FixupAlignStarts(0, least, greatest);
+    EXPECT_EQ(least, INT_MIN);
+    EXPECT_EQ(greatest, INT_MAX);
+    EXPECT_EQ(c.mAlignStart, (std::vector<int>{0, INT_MIN + 12, -1}));
+    Contig lone = MakeContig("D", "", {{"low", "A", INT_MIN}});
+    lone.FixupAlignStarts(5, least, greatest);
+    EXPECT_EQ(lone.mAlignStart, std::vector<int>{5});
+}
+
 TEST(ContigFindConsensusChangePoints, StartsAndEndsClampedToTheConsensus)
 {
     Contig c = MakeContig("C", std::string(20, 'A'),
                           {{"a", "AAAAA", 5},
                            {"b", "AAA", 8},
                            {"left", "AAAA", -2},
-                           {"long", std::string(30, 'A'), 3}});
+                           {"long", std::string(30, 'A'), 3},
+                           {"top", "AAAA", INT_MAX},
+                           {"bottom", "AAAA", INT_MIN}});
     struct Row
     {
         const char* name;
@@ -213,6 +256,9 @@ TEST(ContigFindConsensusChangePoints, StartsAndEndsClampedToTheConsensus)
         {"PastTheEndIsLast", {"long"}, 3, 19, ""},
         {"Missing", {"zz", "b"}, 8, 10, "ERROR: mReadIdxMap does not contain zz\n"},
         {"NoneFound", {"zz"}, 19, 0, "ERROR: mReadIdxMap does not contain zz\n"},
+        // The last column of top wraps below 0.
+        {"AtTheGreatestInt", {"top"}, 19, 0, ""},
+        {"AtTheLeastInt", {"bottom"}, 0, 0, ""},
     };
     for (const Row& row : rows)
     {
@@ -676,6 +722,44 @@ TEST(AceFileAdjustSplitPoints, MostReadsFirstShiftedByTheirLeastStart)
         EXPECT_EQ(owners, (std::vector<int>{0, row.wantOwner}));
         EXPECT_EQ(starts, (std::vector<int>{5, row.wantStart}));
         EXPECT_EQ(ends, (std::vector<int>{6, row.wantStart + 4}));
+    }
+}
+
+// Pieces shifted by least starts at the ends of the int range: the shift is taken whole, and a
+// carried-over end keeps its wrapped value.
+TEST(AceFileAdjustSplitPoints, ShiftsAtTheEndsOfTheIntRange)
+{
+    auto contig = [](int reads, int length, int shift) {
+        Contig c;
+        c.mReads.mSeqs.resize(static_cast<size_t>(reads));
+        c.mBases.assign(static_cast<size_t>(length), 'A');
+        c.mShiftMinStart = shift;
+        return c;
+    };
+    struct Row
+    {
+        const char* name;
+        int shift, start, end;
+        int wantOwner, wantStart, wantEnd;
+    };
+    const Row rows[] = {
+        {"piece shifted by the least int", INT_MIN, INT_MIN + 10, INT_MIN + 14, 1, 10, 14},
+        {"start far from the least-int piece", INT_MIN, 5, 9, 0, 5, 9},
+        {"piece shifted by the greatest int", INT_MAX, INT_MIN + 3, 0, -1, INT_MIN + 3, 0},
+        {"end wraps past the greatest int", -10, -5, INT_MAX, 1, 5, INT_MIN + 9},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AceFile ace;
+        ace.mContigs = {contig(1, 50, 0), contig(5, 40, row.shift)};
+        std::vector<int> starts = {5, row.start};
+        std::vector<int> ends = {6, row.end};
+        std::vector<int> owners = {0, 0};
+        ace.AdjustSplitPoints(0, 0, 1, -1, starts, ends, owners);
+        EXPECT_EQ(owners, (std::vector<int>{0, row.wantOwner}));
+        EXPECT_EQ(starts, (std::vector<int>{5, row.wantStart}));
+        EXPECT_EQ(ends, (std::vector<int>{6, row.wantEnd}));
     }
 }
 

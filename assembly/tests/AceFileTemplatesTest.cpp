@@ -1,9 +1,11 @@
 // Tests of a contig's template records: DS words, pairing, the record list and the report.
 #include "assembly/AceFile.h"
+#include "assembly/tests/AceFileExtremeStarts.h"
 #include "assembly/tests/AceFileReadFixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -205,6 +207,52 @@ TEST(AceFileTemplates, PairOrientationAndOrder)
         EXPECT_EQ(t.mSpan, row.span);
         EXPECT_EQ(t.mIsGood, row.good);
         EXPECT_EQ(t.mIsPaired, 1);
+    }
+}
+
+// Starts at the ends of the int range give spans past it; the record keeps the wrapped value.
+TEST(AceFileTemplates, MatesAtTheEndsOfTheIntRangeKeepTheWrappedSpan)
+{
+    AceFile ace;
+    extremestarts::Load(ace);
+    Contig& c = ace.mContigs[0];
+    std::vector<TemplateInfo> list;
+    c.GetTemplateInfo(list);
+    ASSERT_EQ(list.size(), 1u);
+    const TemplateInfo& t = list[0];
+    EXPECT_EQ(t.mSpan, 2); // 2147483647 + 2147483647 + 4, wrapped
+    EXPECT_EQ(t.mLeftName, "r2");
+    EXPECT_EQ(t.mLeftStart, -2147483647);
+    EXPECT_EQ(t.mRightName, "r1");
+    EXPECT_EQ(t.mRightStart, 2147483647);
+    EXPECT_EQ(t.mIsPaired, 1);
+    EXPECT_EQ(t.mIsGood, 0); // the left mate is the complemented one
+    EXPECT_EQ(Report(c),
+              "t (2)\tr2(rev,C)\t-2147483647\t4\tr1(fwd,U)\t2147483647\t4\t\n" + Footer(1, 2));
+
+    struct Row
+    {
+        const char* name;
+        int startA, startB; // a has length 100 and is listed first, b has length 50
+        int span;
+    };
+    const Row rows[] = {
+        {"right mate at the greatest int", 0, INT_MAX, -2147483599},
+        {"left mate at the least int", INT_MIN, 10, -2147483588},
+        {"the two ends", INT_MIN, INT_MAX, 49},
+        {"the two ends, right mate listed first", INT_MAX, INT_MIN, 99},
+        {"near the top without wrapping", INT_MAX - 200, INT_MAX - 100, 150},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Contig pair;
+        AddRead(pair, "a", 100, row.startA, 'U', "TEMPLATE: t DIRECTION: fwd");
+        AddRead(pair, "b", 50, row.startB, 'C', "TEMPLATE: t DIRECTION: rev");
+        pair.RebuildTemplateInfo();
+        pair.GetTemplateInfo(list);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].mSpan, row.span);
     }
 }
 
