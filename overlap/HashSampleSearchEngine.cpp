@@ -557,7 +557,9 @@ int HashSampleSearchEngine::SearchWithSamples(const SequenceVector& samples,
             Find(sample.mBases.data(), length, WordHash(sample.mBases.data(), length));
         if (record >= 0)
         {
-            AppendPlaces(static_cast<uint32_t>(record), 0, i, i * step, results);
+            // The sample's place, i steps in, is a 32-bit value that wraps past the int range.
+            const int place = static_cast<int>(static_cast<uint32_t>(int64_t{i} * step));
+            AppendPlaces(static_cast<uint32_t>(record), 0, i, place, results);
         }
     }
     return n;

@@ -66,6 +66,12 @@ RunningMaximumF ChooseRunningMaximum()
     return __builtin_cpu_supports("sse4.1") ? RunningMaximumSse41 : RunningMaximumPlain;
 }
 
+// A 64-bit value kept in a 32-bit field: its low 32 bits, what 32-bit arithmetic wraps to.
+int32_t WrapToInt(int64_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
 // Calls f with the first result of each run of results of one source.
 template <class F> void ForEachAnchor(const std::vector<SampleSearchResult>& results, F f)
 {
@@ -88,21 +94,23 @@ template <class F> void ForEachAnchor(const std::vector<SampleSearchResult>& res
 void BandedAligner::InitTable(int n)
 {
     const int w = mBandWidth;
-    const size_t rows = static_cast<size_t>(std::max(2 * w + 1, 0));
-    const size_t cells = static_cast<size_t>(std::max(2 * n + 1, 0));
+    // The counts 2W + 1 and 2n + 1 are 32-bit values: past the int range they wrap, and a
+    // negative count gives nothing.
+    const size_t rows = static_cast<size_t>(std::max(WrapToInt(2 * int64_t{w} + 1), 0));
+    const size_t cells = static_cast<size_t>(std::max(WrapToInt(2 * int64_t{n} + 1), 0));
     mTable.assign(rows, std::vector<int>(cells, 0));
-    for (int j = w; j <= 2 * w; ++j)
+    for (int64_t j = w; j <= 2 * int64_t{w} && static_cast<uint64_t>(j) < rows; ++j)
     {
         if (cells > 0)
         {
-            mTable[static_cast<size_t>(j)][0] = (j - w) * mGapScore;
+            mTable[static_cast<size_t>(j)][0] = static_cast<int>((j - w) * mGapScore);
         }
     }
     for (int j = 0; j <= w; ++j)
     {
         // A band wider than twice the stretch has boundary cells past the end of their row;
         // no cell that is computed reads them.
-        if (static_cast<size_t>(j) < cells)
+        if (static_cast<size_t>(j) < cells && static_cast<size_t>(w - j) < rows)
         {
             mTable[static_cast<size_t>(w - j)][static_cast<size_t>(j)] = j * mGapScore;
         }
@@ -283,19 +291,29 @@ bool SeqOverlapper::Align(const SampleSearchResult& anchor, const Sequence& quer
         return false;
     }
     const Sequence& source = mSources.mSeqs[static_cast<size_t>(anchor.mSourceIdx)];
-    const int queryLength = static_cast<int>(query.mBases.size());
-    const int sourceLength = static_cast<int>(source.mBases.size());
-    const int d = anchor.mSourceLoc - anchor.mQueryLoc;
-    o.mQueryStart = std::max(0, -d);
-    o.mQueryEnd = std::min(queryLength - 1, sourceLength - 1 - d);
-    o.mSourceStart = o.mQueryStart + d;
-    o.mSourceEnd = o.mQueryEnd + d;
-    o.mLength = o.mQueryEnd - o.mQueryStart + 1;
-    o.mAHang = o.mQueryStart - o.mSourceStart;
-    o.mBHang = (queryLength - 1 - o.mQueryEnd) - (sourceLength - 1 - o.mSourceEnd);
+    const int64_t queryLength = static_cast<int64_t>(query.mBases.size());
+    const int64_t sourceLength = static_cast<int64_t>(source.mBases.size());
+    // In 64 bits: a caller's locations may lie anywhere in the int range. The rectangle's values
+    // are kept as 32-bit numbers, wrapped where they leave the range.
+    const int64_t d = int64_t{anchor.mSourceLoc} - anchor.mQueryLoc;
+    const int64_t queryStart = std::max<int64_t>(0, -d);
+    const int64_t queryEnd = std::min(queryLength - 1, sourceLength - 1 - d);
+    const int64_t sourceStart = queryStart + d;
+    const int64_t sourceEnd = queryEnd + d;
+    o.mQueryStart = WrapToInt(queryStart);
+    o.mQueryEnd = WrapToInt(queryEnd);
+    o.mSourceStart = WrapToInt(sourceStart);
+    o.mSourceEnd = WrapToInt(sourceEnd);
+    o.mLength = WrapToInt(queryEnd - queryStart + 1);
+    o.mAHang = WrapToInt(queryStart - sourceStart);
+    o.mBHang = WrapToInt((queryLength - 1 - queryEnd) - (sourceLength - 1 - sourceEnd));
     mAligner.mBandWidth = mBandWidth;
-    o.mScore = mAligner.ComputeScore(query, o.mQueryStart, o.mQueryEnd, source, o.mSourceStart,
-                                     o.mSourceEnd);
+    // A rectangle that is not empty lies inside both sequences, so its ends are the values
+    // above; an empty one (an anchor off the sequences) scores 0, as the aligner scores any
+    // empty stretch.
+    o.mScore = queryStart <= queryEnd ? mAligner.ComputeScore(query, o.mQueryStart, o.mQueryEnd,
+                                                              source, o.mSourceStart, o.mSourceEnd)
+                                      : 0;
     o.mCutoff = TruncateToInt(o.mLength * (1 - 2 * mPctError / 100));
     return true;
 }

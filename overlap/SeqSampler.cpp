@@ -14,6 +14,12 @@
 
 namespace {
 
+// A 64-bit position kept in a 32-bit field: its low 32 bits, what 32-bit arithmetic wraps to.
+int32_t WrapToInt(int64_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
 // Appends the piece [start, end] of s to out; a piece that comes out empty has no name and no
 // description.
 void AppendPiece(const Sequence& s, int start, int end, SequenceVector& out)
@@ -153,14 +159,17 @@ void SeqSampler::FragmentSeq(int fragmentSize, int overlap, const Sequence& s, S
     {
         return;
     }
-    const int length = static_cast<int>(s.mBases.size());
-    int start = 0;
-    int end = fragmentSize - 1;
+    // The tile bounds are followed in 64 bits, so that the loop ends where the tiles leave the
+    // sequence whatever the size and the overlap; each bound is recorded and cut as its 32-bit
+    // value.
+    const int64_t length = static_cast<int64_t>(s.mBases.size());
+    int64_t start = 0;
+    int64_t end = int64_t{fragmentSize} - 1;
     do
     {
-        starts.push_back(start);
-        ends.push_back(end);
-        AppendPiece(s, start, end, out);
+        starts.push_back(WrapToInt(start));
+        ends.push_back(WrapToInt(end));
+        AppendPiece(s, WrapToInt(start), WrapToInt(end), out);
         start = end - overlap + 1;
         end = start + fragmentSize - 1;
     } while (end < length);
@@ -176,14 +185,16 @@ void SeqSampler::RndFragmentSeq(int fragmentSize, int meanOverlap, const Sequenc
         return;
     }
     const int length = static_cast<int>(s.mBases.size());
-    int start = 0;
-    int end = fragmentSize;
+    // In 64 bits, as in FragmentSeq; the bounds written and recorded are their 32-bit values.
+    int64_t start = 0;
+    int64_t end = fragmentSize;
     do
     {
-        std::cout << "fStart=" << start << " fEnd=" << end << " seqSize=" << length << std::flush;
-        starts.push_back(start);
-        ends.push_back(end);
-        AppendPiece(s, start, end, out);
+        std::cout << "fStart=" << WrapToInt(start) << " fEnd=" << WrapToInt(end)
+                  << " seqSize=" << length << std::flush;
+        starts.push_back(WrapToInt(start));
+        ends.push_back(WrapToInt(end));
+        AppendPiece(s, WrapToInt(start), WrapToInt(end), out);
         int ov = TruncatedDraw(RNG.Gaussian(meanOverlap, 0.3 * meanOverlap));
         if (ov < 100)
         {
@@ -234,14 +245,18 @@ void SeqSampler::SampleSeq(int numSamples, int sampleSize, const Sequence& s, Se
     const int step = static_cast<int>(s.mBases.size()) / numSamples;
     for (int i = 0; i < numSamples; ++i)
     {
-        out.AddSubSequence(s, i * step, i * step + sampleSize - 1);
+        // The requested end is a 32-bit bound: a sample size near the top of the int range
+        // wraps it, as it is handed on.
+        const int64_t start = int64_t{i} * step;
+        out.AddSubSequence(s, WrapToInt(start), WrapToInt(start + sampleSize - 1));
     }
 }
 
 void SeqSampler::GetRandomSample(int sampleSize, const Sequence& src, Sequence& result)
 {
     const int length = static_cast<int>(src.mBases.size());
-    const int maxStart = length - sampleSize;
+    // A 32-bit value: a sample size near the bottom of the int range wraps it below 0.
+    const int maxStart = WrapToInt(int64_t{length} - sampleSize);
     if (maxStart < 0)
     {
         std::cout << "maxStart < 0!!!!!" << maxStart << "\n"
@@ -252,7 +267,7 @@ void SeqSampler::GetRandomSample(int sampleSize, const Sequence& src, Sequence& 
     }
     RandomNumberGenerator rng;
     int start = static_cast<int>(rng.Uniform(0, maxStart));
-    int end = start + sampleSize - 1;
+    int end = WrapToInt(int64_t{start} + sampleSize - 1);
     start = std::clamp(start, 0, maxStart);
     end = std::min(end, length - 1);
     src.GetSubSequence(result, start, end);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -118,6 +119,15 @@ TEST(BandedAligner, InitTableSetsTheBoundary)
         wide.mTable,
         (std::vector<std::vector<int>>{
             {0, 0, 0}, {0, 0, -4}, {0, -2, 0}, {0, 0, 0}, {-2, 0, 0}, {-4, 0, 0}, {-6, 0, 0}}));
+}
+
+// A stretch so long that 2n + 1 passes the greatest int: the count wraps below 0 and the rows
+// get no cells.
+TEST(BandedAligner, InitTableOfAStretchPastTheIntRange)
+{
+    BandedAligner al(10);
+    al.InitTable(1 << 30);
+    EXPECT_EQ(al.mTable, std::vector<std::vector<int>>(21));
 }
 
 TEST(BandedAligner, ScoresOfSmallCases)
@@ -323,6 +333,29 @@ TEST(SeqOverlapper, EvaluateRevHitsKeepsTheBetterScore)
         EXPECT_EQ(Printed(graph), row.printed);
     }
     EXPECT_EQ(Bases(query), ReverseComplement(Bases(source)));
+}
+
+// Anchors whose places lie at the two ends of the int range: their diagonal misses both
+// sequences, so nothing is scored, printed or entered, on either strand.
+TEST(SeqOverlapper, AnchorsAtTheEndsOfTheIntRange)
+{
+    std::mt19937 rng(7);
+    const Sequence source = Make(RandomBases(rng, 400), "s");
+    const Sequence query = Make(Bases(source), "q");
+    SeqOverlapper o = WithSources({source});
+    const std::pair<int, int> places[] = {{INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
+    for (const auto& [queryPlace, sourcePlace] : places)
+    {
+        SCOPED_TRACE(std::to_string(queryPlace) + " " + std::to_string(sourcePlace));
+        SampleSearchResultVec anchor;
+        anchor.mResults.push_back({0, 0, 0, queryPlace, sourcePlace});
+        OverlapGraph graph;
+        CoutCapture capture;
+        o.EvaluateFwdHits(anchor, query, graph);
+        o.EvaluateRevHits(anchor, query, graph);
+        EXPECT_EQ(capture.Text(), "Num edges=0\n");
+        EXPECT_EQ(Printed(graph), "");
+    }
 }
 
 TEST(SeqOverlapper, SizesAndStretches)

@@ -10,6 +10,7 @@
 #include <ctype.h>
 #include <stdlib.h>
 
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -171,6 +172,8 @@ TEST(SeqSampler, FragmentSeqTiles)
         {"overlap as large as the tile", 30, 10, 10, {}, {}, {}},
         {"negative overlap leaves gaps", 30, 10, -5, {0, 15}, {9, 24}, {"d[0,9]", "d[15,24]"}},
         {"empty sequence gives one empty tile", 0, 10, 3, {0}, {9}, {""}},
+        // The next tile would start past the greatest int: it lies beyond the sequence.
+        {"overlap at the least int", 30, 10, INT_MIN, {0}, {9}, {"d[0,9]"}},
     };
     SeqSampler sampler;
     for (const Row& row : rows)
@@ -352,6 +355,12 @@ TEST(SeqSampler, SampleSeqKeepsTheAskedBounds)
     EXPECT_EQ(AllDescriptions(clamped),
               (std::vector<std::string>{"d[0,8]", "d[6,14]", "d[12,20]"}));
     EXPECT_EQ(AllBases(clamped)[2], "ACGTACGT");
+    // An end past the greatest int is handed on wrapped, and that sample is empty.
+    SequenceVector huge;
+    sampler.SampleSeq(2, INT_MAX, s, huge);
+    EXPECT_EQ(AllDescriptions(huge),
+              (std::vector<std::string>{"d[0,2147483646]", "d[10,-2147483640]"}));
+    EXPECT_EQ(AllBases(huge), (std::vector<std::string>{Bases(s), ""}));
     SequenceVector none;
     sampler.SampleSeq(0, 5, s, none);
     sampler.SampleSeq(-1, 5, s, none);
@@ -401,6 +410,14 @@ TEST(SeqSamplerDeathTest, GetRandomSampleLongerThanTheSourceEndsTheProcess)
             sampler.GetRandomSample(6, s, out);
         },
         testing::ExitedWithCode(1), "maxStart < 0!!!!!-2\nSource.size\\(\\)=4\nsSize=6\n");
+    // A sample size at the least int wraps the greatest start below 0.
+    EXPECT_EXIT(
+        {
+            std::cout.rdbuf(std::cerr.rdbuf());
+            sampler.GetRandomSample(INT_MIN, s, out);
+        },
+        testing::ExitedWithCode(1),
+        "^maxStart < 0!!!!!-2147483644\nSource.size\\(\\)=4\nsSize=-2147483648\n$");
 }
 
 TEST(SeqSampler, OnlyBases)
