@@ -2,7 +2,7 @@
 # velmor-oligotally's time against its table size, and the evenness of its slices.
 # Table sizes: one input of seeded long reads with runs of one base (as long reads carry them) at
 # k = 21, counted in tables of about the same size, some just above or below a power of two (or
-# three times one) and some away from them; each run is stopped after CLIFF_TIMEOUT seconds.
+# 3, 5 or 7 times one) and some away from them; each run is stopped after CLIFF_TIMEOUT seconds.
 # Slices: the share of the distinct words that each slice of 2, 3, 4, 5, 8, 9 and 13 slices gets.
 #   bench/oligotally_sizes.sh [build dir]
 #   environment: REPEAT=1 (runs of each size, in turn; the median is shown), CLIFF_TIMEOUT=60
@@ -46,10 +46,13 @@ add "2^25 + c" $((p25 + 1000))
 add "2^25 + c" $((p25 + p25 / 100))
 add "1.03 x 2^25" $((p25 + p25 * 3 / 100))
 add "1.1 x 2^25" $((p25 + p25 / 10))
-add "1.25 x 2^25" $((p25 + p25 / 4))
+add "2 x distinct" $((distinct * 2))
+add "5 x 2^23 + c" $((5 << 23))
 add "1.4 x 2^25" $((p25 + p25 * 4 / 10))
 add "3 x 2^24 + c" $((3 << 24))
 add "1.6 x 2^25" $((p25 + p25 * 6 / 10))
+add "7 x 2^22 + c" $((7 << 22))
+add "1.8 x 2^25" $((p25 + p25 * 8 / 10))
 add "2^26 - c" $((p26 - 100))
 add "0.98 x 2^26" $((p26 - p26 / 50))
 add "2^26 + c" $p26
@@ -85,6 +88,8 @@ for i in "${!sizes[@]}"; do
     case "$label" in
     "2^25 + c") form="2^25 + $((size - p25))" ;;
     "3 x 2^24 + c") form="3 x 2^24 + $((size - (3 << 24)))" ;;
+    "5 x 2^23 + c") form="5 x 2^23 + $((size - (5 << 23)))" ;;
+    "7 x 2^22 + c") form="7 x 2^22 + $((size - (7 << 22)))" ;;
     "2^26 - c") form="2^26 - $((p26 - size))" ;;
     "2^26 + c") form="2^26 + $((size - p26))" ;;
     *) form="$label" ;;
