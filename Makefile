@@ -7,8 +7,12 @@ PREFIX ?= /usr/local
 # What `make run` needs: the two programs and the library example.
 RUN_TARGETS = velmor-readpick velmor-oligotally ace_summary
 INSTALL_TARGETS = velmor velmor-readpick velmor-oligotally
+# `make fuzz`: seconds per fuzz target, and the clang build of the targets.
+FUZZ_SECONDS ?= 60
+FUZZ_BUILD ?= build-fuzz
 
-.PHONY: all deps configure build test run install sanitize format format-check bench clean
+.PHONY: all deps configure build test run install sanitize format format-check bench clean \
+	fuzz fuzz-replay
 
 all: build
 
@@ -37,6 +41,14 @@ sanitize: deps
 		-DVELMOR_WERROR=ON >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS)
+
+# The libFuzzer targets of fuzz/: each seed corpus replayed once (as CI does), or each target
+# fuzzed for FUZZ_SECONDS with its new entries kept out of git in fuzz/scratch/.
+fuzz-replay: deps
+	@FUZZ_BUILD=$(FUZZ_BUILD) JOBS=$(JOBS) ./scripts/fuzz.sh replay
+
+fuzz: deps
+	@FUZZ_BUILD=$(FUZZ_BUILD) FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz.sh fuzz
 
 format: deps
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
