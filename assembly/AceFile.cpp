@@ -17,6 +17,25 @@
 
 namespace {
 
+// ForEachLine of the foundation, over lines read with GetAceLine.
+template <typename Process>
+bool ForEachAceLine(std::istream& in, std::string& line, Process&& process)
+{
+    for (;;)
+    {
+        GetAceLine(in, line);
+        const bool ended = LineReadEnded(in);
+        if (process(line))
+        {
+            return true;
+        }
+        if (ended)
+        {
+            return false;
+        }
+    }
+}
+
 // The lines of one consensus or read are gathered here and then appended to its bases at once:
 // one allocation of the exact size per sequence rather than a doubling series per read (which
 // leaves the allocator with millions of freed blocks to sort through, and up to half of every
@@ -89,7 +108,7 @@ void GatherSequenceLines(std::istream& in, std::string& line, const char* stopKe
     std::string_view text;
     for (;;)
     {
-        ReadIntoLineBuffer(in);
+        ReadAceLine(in);
         const bool ended = LineReadEnded(in);
         text = std::string_view(readbuf, strlen(readbuf));
         if (IsBlank(text) || (stopKeyword && Carries(text, stopKeyword)))
@@ -154,7 +173,7 @@ SectionSearch FindContigSection(std::istream& in, const std::string& keyword, st
     {
         return SectionSearch::Found;
     }
-    const bool mentioned = ForEachLine(in, line, [&](std::string& l) {
+    const bool mentioned = ForEachAceLine(in, line, [&](std::string& l) {
         stop = endOf(l);
         return stop != SectionSearch::Found || Contains(l, keyword);
     });
@@ -176,6 +195,60 @@ SectionSearch FindContigSection(std::istream& in, const std::string& keyword, st
 
 } // namespace
 
+bool ReadAceLine(std::istream& in)
+{
+    const bool ok = ReadIntoLineBuffer(in);
+    std::streamsize stored = in.gcount();
+    if (ok)
+    {
+        // A newline that ended the line is counted, though not stored.
+        if (!in.eof())
+        {
+            --stored;
+        }
+        if (stored > 0 && readbuf[stored - 1] == '\r')
+        {
+            readbuf[stored - 1] = '\0';
+        }
+        return true;
+    }
+    if (in.bad() || in.eof() || stored != kReadBufSize - 1)
+    {
+        return false;
+    }
+    // The buffer is full and the next character is not a newline: a carriage return before the
+    // newline, or before the end of input, still ends the line whole.
+    using Traits = std::char_traits<char>;
+    std::streambuf* buffer = in.rdbuf();
+    if (!Traits::eq_int_type(buffer->sgetc(), Traits::to_int_type('\r')))
+    {
+        return false;
+    }
+    buffer->sbumpc();
+    const Traits::int_type after = buffer->sgetc();
+    if (Traits::eq_int_type(after, Traits::to_int_type('\n')))
+    {
+        buffer->sbumpc();
+        in.clear();
+        return true;
+    }
+    if (Traits::eq_int_type(after, Traits::eof()))
+    {
+        in.clear(std::ios::eofbit);
+        return true;
+    }
+    // Too long after all; the carriage return stays unread.
+    buffer->sungetc();
+    return false;
+}
+
+bool GetAceLine(std::istream& in, std::string& line)
+{
+    const bool ok = ReadAceLine(in);
+    line.assign(readbuf);
+    return ok;
+}
+
 bool ContainsWSPadded(std::string& line, std::string keyword)
 {
     return Carries(line, keyword);
@@ -187,7 +260,7 @@ bool FindToken(std::istream& in, std::string keyword, std::string& line)
     {
         return true;
     }
-    return ForEachLine(in, line, [&](std::string& l) { return Contains(l, keyword); });
+    return ForEachAceLine(in, line, [&](std::string& l) { return Contains(l, keyword); });
 }
 
 bool FindTokenPlusWS(std::istream& in, std::string keyword, std::string& line)
@@ -198,7 +271,7 @@ bool FindTokenPlusWS(std::istream& in, std::string keyword, std::string& line)
     {
         return true;
     }
-    if (!ForEachLine(in, line, [&](std::string& l) { return Contains(l, keyword); }))
+    if (!ForEachAceLine(in, line, [&](std::string& l) { return Contains(l, keyword); }))
     {
         return false;
     }
@@ -214,7 +287,7 @@ void AceFile::Read(std::istream& in)
 {
     mIsConsistent = true;
     std::string line;
-    GetLine(in, line);
+    GetAceLine(in, line);
     int next = 0;
     mNumContigs = GetNextInteger(line, 0, next);
     mNumReads = GetNextInteger(line, next, next);
@@ -324,7 +397,7 @@ std::string AceFile::ParseBQ(std::istream& in, std::string& line, int& contigInd
     values.reserve(consensus.size());
     size_t p = 0;
     std::vector<int> lineValues;
-    ForEachLine(in, line, [&](std::string& l) {
+    ForEachAceLine(in, line, [&](std::string& l) {
         if (ContainsWSPadded(l, "AF") || ContainsOnlyWS(l))
         {
             return true;
@@ -376,7 +449,7 @@ std::string AceFile::ParseAF(std::istream& in, std::string& line, int& contigInd
         {
             break;
         }
-        GetLine(in, line);
+        GetAceLine(in, line);
         ended = LineReadEnded(in);
         if (!ContainsWSPadded(line, "AF"))
         {
@@ -402,7 +475,7 @@ std::string AceFile::ParseBS(std::istream& in, std::string& line, int& contigInd
         {
             break;
         }
-        GetLine(in, line);
+        GetAceLine(in, line);
         ended = LineReadEnded(in);
         if (!ContainsWSPadded(line, "BS"))
         {
@@ -425,7 +498,7 @@ std::string AceFile::ParseRD(std::istream& in, std::string& line, int& contigInd
     {
         if (!first)
         {
-            GetLine(in, line);
+            GetAceLine(in, line);
         }
         first = false;
         if (ContainsWSPadded(line, "RD"))

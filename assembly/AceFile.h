@@ -219,15 +219,16 @@ class AceFile
     int mContigTrimQuality = 20;
     int mMinContigLength = 0;
 
-    // ACE reader (AceFile.cpp). Read fills the contigs from the stream through readbuf and
-    // reports count mismatches on standard error (mIsConsistent false); more CO records than the
-    // AS line announces (any, when its count is negative) end the process with status 1. The
-    // search for a contig's AF, BS or RD lines stops at a line that carries "CO", so a contig
-    // without reads keeps none and the next contig is read whole. A contig without BS lines
-    // keeps no base segments, every RD record takes its own read slot
-    // (a read without a DS line keeps an empty description), and a DS line without a slot of its
-    // own is ignored. BuildReadHash indexes every read by name: one mReadContigMap entry per
-    // read, and each contig's mReadIdxMap (not emptied first).
+    // ACE reader (AceFile.cpp). Read fills the contigs from the stream through readbuf (a
+    // carriage return before a newline belongs to the line end, see GetAceLine) and reports
+    // count mismatches on standard error (mIsConsistent false); more CO records than the AS line
+    // announces (any, when its count is negative) end the process with status 1. The search for
+    // a contig's AF, BS or RD lines stops at a line that carries "CO", so a contig without reads
+    // keeps none and the next contig is read whole. A contig without BS lines keeps no base
+    // segments, every RD record takes its own read slot (a read without a DS line keeps an empty
+    // description), and a DS line without a slot of its own is ignored. BuildReadHash indexes
+    // every read by name: one mReadContigMap entry per read, and each contig's mReadIdxMap (not
+    // emptied first).
     void Read(std::istream& in);
     std::string ParseCO(std::istream& in, std::string& line, int& contigIndex);
     std::string ParseBQ(std::istream& in, std::string& line, int& contigIndex);
@@ -290,6 +291,13 @@ class AceFile
 bool ContainsWSPadded(std::string& line, std::string keyword);
 bool FindTokenPlusWS(std::istream& in, std::string keyword, std::string& line);
 bool FindToken(std::istream& in, std::string keyword, std::string& line);
+
+// Line input of the ACE and quality-file readers (AceFile.cpp): ReadIntoLineBuffer and GetLine,
+// except that a carriage return just before the newline, or at the end of a last line without
+// one, belongs to the line end and is not delivered, so that a file with CRLF line ends reads
+// exactly as its twin with LF line ends. A carriage return elsewhere stays in the line.
+bool ReadAceLine(std::istream& in);
+bool GetAceLine(std::istream& in, std::string& line);
 
 // Orders lengths from largest to smallest: true iff a > b.
 bool Ace_lt_int(int a, int b);

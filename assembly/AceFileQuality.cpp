@@ -448,10 +448,11 @@ bool AceFile::GetNextQuality(std::istream& in, SequenceQuality& q)
     q.mValues.clear();
     if (readbuf[0] == '^')
     {
-        ReadIntoLineBuffer(in);
+        ReadAceLine(in);
     }
-    // The first character of the header is not looked at; the description is what follows the
-    // one whitespace character that ends the name.
+    // Lines are read as the ACE reader reads them, so a carriage return before a newline is part
+    // of the line end. The first character of the header is not looked at; the description is
+    // what follows the one whitespace character that ends the name.
     const std::string header(readbuf);
     int next = -1;
     q.mName = GetNextWSDelimitedString(header, 1, next);
@@ -461,7 +462,7 @@ bool AceFile::GetNextQuality(std::istream& in, SequenceQuality& q)
     }
     for (;;)
     {
-        ReadIntoLineBuffer(in);
+        ReadAceLine(in);
         const bool ended = LineReadEnded(in);
         // The next header stays in readbuf for the next call.
         if (readbuf[0] == '>')

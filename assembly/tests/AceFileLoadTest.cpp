@@ -234,6 +234,75 @@ TEST(AceFileLoad, FormsReadGzipAndPlainTwinsAlike)
     }
 }
 
+// The text with a carriage return before every newline.
+std::string CrLf(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        out += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return out;
+}
+
+TEST(AceFileLoad, CrLfTwinsLoadAsTheirFiles)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    // Template words and a last line without its newline besides.
+    std::string ace = kAce;
+    ace.replace(ace.find("DS CHROMAT_FILE: r1"), 19,
+                "DS CHROMAT_FILE: r1 TEMPLATE: t DIRECTION: fwd");
+    ace.replace(ace.find("DS CHROMAT_FILE: r2"), 19,
+                "DS CHROMAT_FILE: r2 TEMPLATE: t DIRECTION: rev");
+    ace.pop_back();
+    for (const std::string base : {"lf", "crlf"})
+    {
+        const bool twin = base == "crlf";
+        dir.Write(base + ".ace", twin ? CrLf(ace) + "\r" : ace);
+        dir.Write(base + ".qual", twin ? CrLf(kQual) : kQual);
+        WriteGzip(dir.Path("z" + base + ".ace.gz"), twin ? CrLf(ace) : ace);
+        WriteGzip(dir.Path("z" + base + ".qual.gz"), twin ? CrLf(kQual) : kQual);
+    }
+    struct Row
+    {
+        const char* name;
+        std::function<void(AceFile&, const std::string&)> load;
+    };
+    const Row rows[] = {
+        {"ReadAll", [&](AceFile& a, const std::string& base) { a.ReadAll(dir.Path(base)); }},
+        {"ReadAllGzip",
+         [&](AceFile& a, const std::string& base) { a.ReadAll(dir.Path("z" + base)); }},
+        {"ReadName", [&](AceFile& a, const std::string& base) { a.Read(dir.Path(base + ".ace")); }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::string written[2];
+        Load loads[2];
+        for (int k = 0; k < 2; ++k)
+        {
+            loads[k] = Loaded([&](AceFile& a) {
+                row.load(a, k == 0 ? "lf" : "crlf");
+                std::ostringstream out;
+                for (Contig& c : a.mContigs)
+                {
+                    c.WriteAce(out);
+                }
+                written[k] = out.str();
+            });
+            EXPECT_EQ(loads[k].err, "");
+        }
+        EXPECT_EQ(loads[1].summary, loads[0].summary);
+        EXPECT_EQ(loads[1].out, loads[0].out);
+        EXPECT_EQ(written[1], written[0]);
+        EXPECT_TRUE(Holds(written[0], "DS CHROMAT_FILE: r2 TEMPLATE: t DIRECTION: rev\n"));
+    }
+    // The qualities of the file, not fixed values, reach the reads of the twin.
+    const Load load = Loaded([&](AceFile& a) { a.ReadAll(dir.Path("crlf")); });
+    EXPECT_EQ(load.summary, kReadAllSummary);
+}
+
 TEST(AceFileLoad, ReadAllTakesEachCompressedTwinOnItsOwn)
 {
     TempDir dir;

@@ -54,7 +54,8 @@ TEST(AceFileQuality, QualityRecords)
         {"NameAfterIndexOne", "xr1 d\n1\n> r2 d\n2\n", "r1|d|1 \nr2|d|2 \n"},
         {"BlankLinesBetween", ">r1\n10\n\n\n>r2\n\n20 30\n\n", "r1||10 \nr2||20 30 \n"},
         {"RecordWithoutValues", ">r1\n>r2\n7\n", "-r1||\nr2||7 \n"},
-        {"CrLf", ">r1 d\r\n10 20\r\n\r\n>r2\r\n5\r\n", "r1|d\r|10 20 0 \nr2\r||5 \n"},
+        {"CrLf", ">r1 d\r\n10 20\r\n\r\n>r2\r\n5\r\n", "r1|d|10 20 \nr2||5 \n"},
+        {"CarriageReturnInsideALine", ">r1 d\r \n10\r20\n\r \n", "r1|d\r |10 0 \n"},
         {"NumbersAsStrtol", ">r\n12abc +5 x -3\n", "r||12 5 0 -3 \n"},
         {"Empty", "", "-||\n"},
     };
@@ -86,6 +87,57 @@ std::string Attach(AceFile& ace, const std::string& qualityFile)
 const std::vector<int>& ReadValues(const AceFile& ace, int contig, int read)
 {
     return ace.mContigs[contig].mReadQualities.mQuals[read].mValues;
+}
+
+// The text with a carriage return before every newline.
+std::string CrLf(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        out += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return out;
+}
+
+TEST(AceFileQuality, CrLfTwinsReadAsTheirFiles)
+{
+    std::string longest = ">r1\n";
+    while (longest.size() < kReadBufSize + 3)
+    {
+        longest += "7 ";
+    }
+    longest.back() = '\n'; // a line of the most characters a line holds
+    longest += ">r2\n1 2 3 4\n";
+    const std::string rows[] = {
+        ">r1 first read\n10 20\n30\n\n>r2\n1 2 3 4\n>r3\n",
+        ">r1\n10 20 30\n>r2 d\n1 2 3 4",
+        "\n>r1\n\n10 20 30\n\n\n>r2\n\n",
+        longest,
+    };
+    for (const std::string& lf : rows)
+    {
+        SCOPED_TRACE(lf.substr(0, 40));
+        const std::string records = Records(lf);
+        EXPECT_EQ(Records(CrLf(lf)), records);
+        if (lf.back() != '\n')
+        {
+            EXPECT_EQ(Records(CrLf(lf) + "\r"), records);
+        }
+        // The records attach to the reads of their names, quietly.
+        Contig contig = MakeContig("c", "ACGTACGT");
+        AddRead(contig, "r1", "AC*G", 1, 'C');
+        AddRead(contig, "r2", "ACGT", 2);
+        AceFile plain = Assembly({contig});
+        AceFile twin = Assembly({contig});
+        EXPECT_EQ(Attach(plain, lf), "");
+        EXPECT_EQ(Attach(twin, CrLf(lf)), "");
+        EXPECT_EQ(ReadValues(plain, 0, 0).size(), 4u);
+        for (int r = 0; r < 2; ++r)
+        {
+            EXPECT_EQ(ReadValues(twin, 0, r), ReadValues(plain, 0, r));
+        }
+    }
 }
 
 TEST(AceFileQuality, AttachmentFollowsPadsAndPlacement)

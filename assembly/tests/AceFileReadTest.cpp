@@ -172,11 +172,16 @@ TEST(AceFileRead, ConsensusAndQualityValues)
          "ACGT",
          {9, 9, 9, 9},
          "INCONSISTENT CONTIG READS: c1 Reads seen=1  reads reported=0\n"},
-        {"CarriageReturnIsNoWhitespace",
-         "AS 1 0\n\nCO c1 4 0 0 U\nACGT\nBQ\r\n\nBQ\n9 9 9 9\n\nAF r1 U 1\n",
-         "ACGTBQ\r",
+        {"CarriageReturnBeforeTheNewlineEndsTheLine",
+         "AS 1 0\r\n\r\nCO c1 4 0 0 U\r\nACGT\r\nBQ\r\n9 9 9 9\r\n\r\nAF r1 U 1\r",
+         "ACGT",
          {9, 9, 9, 9},
-         "WARNING: PaddedBases = 4 C.mConsensus.size=7\n"
+         "INCONSISTENT CONTIG READS: c1 Reads seen=1  reads reported=0\n"},
+        {"CarriageReturnInsideALineIsNoWhitespace",
+         "AS 1 0\n\nCO c1 4 0 0 U\nACGT\nBQ\r \n\nBQ\n9 9 9 9\n\nAF r1 U 1\n",
+         "ACGTBQ\r ",
+         {9, 9, 9, 9},
+         "WARNING: PaddedBases = 4 C.mConsensus.size=8\n"
          "INCONSISTENT CONTIG READS: c1 Reads seen=1  reads reported=0\n"},
         {"CountDiffersFromConsensus",
          OneContig("ACGT", "1 2 3 4", 6),
@@ -736,7 +741,16 @@ class LiteralAceReader
   private:
     static constexpr int kFound = 0, kNoSegments = 1, kFailed = 2;
 
-    void Next(std::string& line) { GetLine(mIn, line); }
+    // A carriage return that ends a line, before its newline or the end of input, is no part of
+    // it.
+    void Next(std::string& line)
+    {
+        GetLine(mIn, line);
+        if (!mIn.fail() && !line.empty() && line.back() == '\r')
+        {
+            line.pop_back();
+        }
+    }
     bool Ended() const { return mIn.eof() || mIn.fail(); }
     static bool Mentions(const std::string& line, const std::string& k)
     {
@@ -1060,6 +1074,17 @@ std::string Dump(AceFile& ace)
     return out.str();
 }
 
+// The text with a carriage return before every newline.
+std::string CrLf(const std::string& text)
+{
+    std::string out;
+    for (char c : text)
+    {
+        out += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return out;
+}
+
 TEST(AceFileRead, NoisyFilesReadAsTheStepsSay)
 {
     // Lines that carry or mention keywords in unusual ways, dropped into well-formed files.
@@ -1097,6 +1122,9 @@ TEST(AceFileRead, NoisyFilesReadAsTheStepsSay)
         "RD\r",
         "DS\r",
         "QA\r",
+        "  BQ\r ",
+        "AF\rx",
+        "\r\r",
     };
     for (unsigned seed = 1; seed <= 1500; ++seed)
     {
@@ -1189,6 +1217,15 @@ TEST(AceFileRead, NoisyFilesReadAsTheStepsSay)
         AceFile actual;
         EXPECT_EQ(ReadAceText(actual, text), expectedMessages);
         EXPECT_EQ(Dump(actual), Dump(expected));
+        // The CRLF twin too; where a noise line already ends in a carriage return, the twin's
+        // line keeps that one.
+        std::istringstream literalTwinIn(CrLf(text));
+        AceFile expectedTwin;
+        const std::string expectedTwinMessages =
+            LiteralAceReader(literalTwinIn, expectedTwin).Read();
+        AceFile twin;
+        EXPECT_EQ(ReadAceText(twin, CrLf(text)), expectedTwinMessages);
+        EXPECT_EQ(Dump(twin), Dump(expectedTwin));
     }
 }
 
@@ -1337,6 +1374,51 @@ TEST(AceFileRead, WrittenContigsWithoutReadsReadBack)
     // The writer gives no base segments to contigs without reads.
     EXPECT_EQ(Dump(ace), Dump(written));
     EXPECT_EQ(WrittenAce(ace), text);
+}
+
+TEST(AceFileRead, CrLfTwinsReadAsTheirFiles)
+{
+    std::ifstream phrapFile(std::string(VELMOR_ASSEMBLY_TEST_DATA) + "/phrap-two-contigs.ace");
+    const std::string phrap((std::istreambuf_iterator<char>(phrapFile)),
+                            std::istreambuf_iterator<char>());
+    ASSERT_FALSE(phrap.empty());
+    const std::string longest(kReadBufSize - 1, 'A');
+    const std::string shortRead = "AS 1 1\n\nCO c " + std::to_string(longest.size()) + " 1 1 U\n" +
+                                  longest + "\n\nBQ\n9 9\n\nAF r U 1\nBS 1 2 r\n\n" +
+                                  "RD r 2 0 0\nAC\n\nQA 1 2 1 2\nDS TEMPLATE: t DIRECTION: fwd";
+    struct Row
+    {
+        const char* name;
+        std::string lf;
+        std::string twin;
+        bool quiet = true; // the file reads without a message
+    };
+    const Row rows[] = {
+        {"AssemblerShape", kTwoContigs, CrLf(kTwoContigs)},
+        {"PhrapShapeWithoutLastNewline", phrap, CrLf(phrap)},
+        {"LastLineEndsInCarriageReturn", phrap, CrLf(phrap) + "\r"},
+        {"ContigWithoutReads",
+         "AS 3 3\n\nCO empty 4 0 0 U\nTTTT\n\nBQ\n20 20 20 20\n\n" + std::string(kTwoContigs + 7),
+         CrLf("AS 3 3\n\nCO empty 4 0 0 U\nTTTT\n\nBQ\n20 20 20 20\n\n" +
+              std::string(kTwoContigs + 7))},
+        // A line of the most characters a line holds, then its carriage return.
+        {"LongestLine", shortRead, CrLf(shortRead)},
+        {"LongestLineAtTheEnd", "AS 1 0\n\nCO c 299999 0 0 U\n" + longest,
+         "AS 1 0\r\n\r\nCO c 299999 0 0 U\r\n" + longest + "\r"},
+        {"OverlongLine", "AS 1 0\n\nCO c 1 0 0 U\n" + longest + "A\nBQ\n1\n",
+         CrLf("AS 1 0\n\nCO c 1 0 0 U\n" + longest + "A\nBQ\n1\n"), false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AceFile lf;
+        AceFile twin;
+        const std::string messages = ReadAceText(lf, row.lf);
+        EXPECT_EQ(messages.empty(), row.quiet) << messages;
+        EXPECT_EQ(ReadAceText(twin, row.twin), messages);
+        EXPECT_EQ(Dump(twin), Dump(lf));
+        EXPECT_EQ(WrittenAce(twin), WrittenAce(lf));
+    }
 }
 
 } // namespace
