@@ -28,6 +28,18 @@ CC=clang-16 CXX=clang++-16 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Re
     >/dev/null
 cmake --build "$build" -j "$jobs" --target fuzzers
 
+# The clang 16 runtime finds no symbolizer of its own version by itself; any version reads the
+# stacks of a crash.
+if [ -z "${ASAN_SYMBOLIZER_PATH:-}" ]; then
+    for symbolizer in llvm-symbolizer-16 llvm-symbolizer-14 llvm-symbolizer; do
+        if command -v "$symbolizer" >/dev/null 2>&1; then
+            ASAN_SYMBOLIZER_PATH="$(command -v "$symbolizer")"
+            export ASAN_SYMBOLIZER_PATH
+            break
+        fi
+    done
+fi
+
 targets="$*"
 if [ -z "$targets" ]; then
     targets="$(ls fuzz/corpus)"
