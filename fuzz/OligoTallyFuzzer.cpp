@@ -1,8 +1,8 @@
 // Fuzz target: velmor-oligotally's input loop, taken whole from the program's own source so that
 // the program stays exactly as it is. The input is its standard input; the first byte chooses
-// the word length (1 to 32), the second the slices. Each input is counted word by word and in
-// batches, and both tables must hold what a plain reading of the byte rules counts in a map, slot
-// for slot the same.
+// the word length (one of 16 from 1 to 32), the second the slices. Each input is counted word by
+// word and in batches, and both tables must hold what a plain reading of the byte rules counts in a
+// map, slot for slot the same.
 #include "fuzz/FuzzSupport.h"
 
 #include <fcntl.h>
@@ -29,9 +29,13 @@ struct Slices
     uint16_t slices;
     uint16_t slice;
 };
-// No slicing, two kept slices, one of 13, and a slice at or above the slices (counts nothing).
-constexpr Slices kSlices[] = {{0, 0}, {3, 0}, {3, 2}, {13, 5}, {2, 2}};
+// No slicing, a slice of 3 and one of 13, and a slice at or above the slices (counts nothing).
+constexpr Slices kSlices[] = {{0, 0}, {3, 2}, {13, 5}, {2, 2}};
 constexpr int kSliceChoices = sizeof kSlices / sizeof kSlices[0];
+// Each table and its batch take a few huge pages: the word lengths are a choice of 16, the edges
+// of the 2-bit words and of their 32-bit halves among them.
+constexpr int kLengths[] = {1, 2, 3, 4, 5, 7, 8, 11, 13, 15, 16, 17, 21, 25, 31, 32};
+constexpr int kLengthChoices = sizeof kLengths / sizeof kLengths[0];
 
 struct Counter
 {
@@ -40,10 +44,11 @@ struct Counter
 };
 
 // The tables stay mapped for the life of the process; one per choice, made when first needed.
-Counter* CounterFor(int k, int choice)
+Counter* CounterFor(int length, int choice)
 {
-    static std::unique_ptr<Counter> counters[32][kSliceChoices];
-    std::unique_ptr<Counter>& counter = counters[k - 1][choice];
+    static std::unique_ptr<Counter> counters[kLengthChoices][kSliceChoices];
+    std::unique_ptr<Counter>& counter = counters[length][choice];
+    const int k = kLengths[length];
     if (!counter)
     {
         counter = std::make_unique<Counter>();
@@ -176,11 +181,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         return -1;
     }
-    const int k = 1 + data[0] % 32;
+    const int length = data[0] % kLengthChoices;
     const int choice = data[1] % kSliceChoices;
     const std::string text = fuzz::Text(data + 2, size - 2);
-    const Reference ref = Count(text, k, kSlices[choice]);
-    Counter* counter = CounterFor(k, choice);
+    const Reference ref = Count(text, kLengths[length], kSlices[choice]);
+    Counter* counter = CounterFor(length, choice);
     OligoHash& table = counter->table;
 
     Clear(table);
