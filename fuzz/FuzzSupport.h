@@ -89,7 +89,7 @@ inline std::string Gzip(std::string_view text)
 
 // The ACE reader ends the process, as specified, on more CO records than its AS line announces,
 // and allocates the announced contigs up front. An input stays in the run only when its AS count
-// (read as the reader reads it) is 0 to 2000 and no more lines can name CO than that, counting
+// (read as the reader reads it) is 0 to 100 and no more lines can name CO than that, counting
 // every line that holds the two letters.
 inline bool AceReaderStaysInProcess(const std::string& text)
 {
@@ -98,7 +98,7 @@ inline bool AceReaderStaysInProcess(const std::string& text)
     GetLine(in, line);
     int next = 0;
     const int contigs = GetNextInteger(line, 0, next);
-    if (contigs < 0 || contigs > 2000)
+    if (contigs < 0 || contigs > 100)
     {
         return false;
     }
