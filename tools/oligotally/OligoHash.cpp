@@ -132,6 +132,31 @@ void* mapTable(uint64_t bytes)
     return table;
 }
 
+OligoSlice OligoSlice::of(uint16_t slices, uint16_t slice)
+{
+    OligoSlice test = {0, 0, UINT64_MAX, 0, true};
+    if (slices != 0)
+    {
+        uint64_t odd = slices;
+        while ((odd & 1) == 0)
+        {
+            odd >>= 1;
+            ++test.twos;
+        }
+        // Newton's steps from odd * odd = 1 modulo 8, each doubling the correct low bits.
+        uint64_t inverse = odd;
+        for (int i = 0; i < 5; ++i)
+        {
+            inverse *= 2 - odd * inverse;
+        }
+        test.floor = slice;
+        test.inverse = inverse;
+        test.limit = UINT64_MAX / slices;
+        test.live = slice < slices;
+    }
+    return test;
+}
+
 uint16_t OligoHash::largestStep(uint16_t sliceCount)
 {
     uint16_t used = sliceCount == 13 ? 11 : 13;
@@ -168,8 +193,7 @@ bool OligoHash::init(uint16_t wordLength, uint32_t slots, uint16_t sliceCount, u
     }
     sizeFactor = modFactor(size);
     stepsFactor = modFactor(nsteps);
-    slicesFactor = slices != 0 ? modFactor(slices) : 0;
-    wrapRemainder = slices != 0 ? static_cast<uint32_t>((uint64_t{1} << 32) % slices) : 0;
+    sliceRule = OligoSlice::of(slices, slice);
 
     uint64_t keyBytes = uint64_t{size} * sizeof(uint64_t);
     uint64_t countBytes = uint64_t{size} * sizeof(uint16_t);

@@ -22,6 +22,29 @@ struct OligoPending
     uint32_t start;
 };
 
+// The slice test, word % slices == slice, or true for every word when slices is 0, with no
+// division and no branch. For slice < slices = 2^t * odd, the remainder is slice when the word is
+// at least slice and word - slice is a multiple of slices: its product with the inverse of the
+// odd part modulo 2^64, turned right by t bits, is then at most (2^64 - 1) / slices, and only
+// then. Without slices the inverse is 0, so every product is 0.
+struct OligoSlice
+{
+    uint64_t floor;   // slice, or 0 without slices
+    uint64_t inverse; // of the odd part of slices, modulo 2^64
+    uint64_t limit;   // (2^64 - 1) / slices
+    uint32_t twos;    // the factors 2 in slices
+    bool live;        // false when slice is at or above a non-zero slices: nothing is counted
+
+    static OligoSlice of(uint16_t slices, uint16_t slice);
+
+    bool holds(uint64_t word) const
+    {
+        uint64_t x = (word - floor) * inverse;
+        x = (x >> twos) | (x << ((64 - twos) & 63));
+        return (word >= floor) & (x <= limit) & live;
+    }
+};
+
 // A fixed open-addressing table of 2-bit-encoded words. `counts` 0 marks an empty slot; `keys`
 // is read only where the count is not 0. The table never grows; a word whose probe cycle is
 // full ends the process with status 1.
@@ -68,7 +91,10 @@ class OligoHash
     }
 
     // The slice test of addcount: true for every word when slices is 0.
-    bool inSlice(uint64_t word) const { return slices == 0 || sliceRemainder(word) == slice; }
+    bool inSlice(uint64_t word) const { return sliceRule.holds(word); }
+
+    // The same test as a value, for a caller's loop to keep in registers.
+    OligoSlice sliceTest() const { return sliceRule; }
 
     // The first half of addcount's insertion, for a word in the slice: its hash and start slot,
     // whose lines it prefetches. Counts nothing.
@@ -153,15 +179,6 @@ class OligoHash
         return static_cast<uint32_t>((static_cast<Wide>(low) * d) >> 64);
     }
 
-    // word % slices, exactly, from three 32-bit remainders: hi * 2^32 + lo with every partial
-    // result below slices^2, which fits 32 bits for a 16-bit divisor.
-    uint32_t sliceRemainder(uint64_t word) const
-    {
-        uint32_t hi = fastMod(static_cast<uint32_t>(word >> 32), slicesFactor, slices);
-        uint32_t lo = fastMod(static_cast<uint32_t>(word), slicesFactor, slices);
-        return fastMod(hi * wrapRemainder + lo, slicesFactor, slices);
-    }
-
     void insert(uint32_t e, uint64_t word)
     {
         ++distinct;
@@ -173,6 +190,5 @@ class OligoHash
 
     uint64_t sizeFactor;
     uint64_t stepsFactor;
-    uint64_t slicesFactor;
-    uint32_t wrapRemainder; // 2^32 % slices
+    OligoSlice sliceRule;
 };

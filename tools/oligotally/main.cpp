@@ -185,12 +185,12 @@ OligoBatch::Tuning batchTuning(uint32_t& leastSlots)
     return tuning;
 }
 
-// Reads standard input to its end and hands every canonical word to the table. Words are
-// located (start slot computed and prefetched) as they are met and placed a fixed number of words
-// later, strictly in the order met, so the table ends exactly as word-by-word counting leaves
-// it; every word is placed before a progress line and before the end. With a batch, the words
-// go to it instead and the progress lines are written when their batch is placed. Returns
-// false on a read error.
+// Reads standard input to its end and hands every canonical word to the table. Words of the
+// slice are gathered in short lists, then located (start slot computed and prefetched) and
+// placed a fixed number of words later, strictly in the order met, so the table ends exactly as
+// word-by-word counting leaves it; every word is placed before a progress line and before the end.
+// With a batch, the words go to it instead and the progress lines are written when their batch is
+// placed. Returns false on a read error.
 bool readWords(OligoHash& table, OligoBatch* batch)
 {
     constexpr uint32_t kDepth = 32;
@@ -198,14 +198,49 @@ bool readWords(OligoHash& table, OligoBatch* batch)
     OligoPending ring[kDepth];
     uint32_t next = 0;
     uint32_t fill = 0;
-    // Counted here and handed to the table with every drain: kept in registers, since the
-    // table's stores to keys could otherwise alias its 64-bit mers.
+    // Counted here and handed to the table with every drain: kept in registers (mers is passed
+    // to drain, not captured), since the table's stores to keys could otherwise alias its
+    // 64-bit mers.
     uint64_t mers = 0;
     uint32_t slicemers = 0;
-    auto drain = [&]() {
-        table.mers += mers;
+    // Words are first gathered into a short list, every word stored and only those of the slice
+    // kept, so that the slice test takes no branch; the list is handed on in order.
+    constexpr uint32_t kGather = 2048;
+    uint64_t gathered[kGather];
+    uint32_t held = 0;
+    auto handOn = [&](uint32_t count) {
+        slicemers += count;
+        if (batch != nullptr)
+        {
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                batch->push(gathered[i]);
+            }
+        }
+        else
+        {
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                OligoPending& slot = ring[next];
+                if (fill == kDepth)
+                {
+                    table.place(slot);
+                }
+                else
+                {
+                    ++fill;
+                }
+                table.locate(gathered[i], slot);
+                next = (next + 1) & (kDepth - 1);
+            }
+        }
+    };
+    // Hands on the gathered words, counts the words met, then places every word still in the
+    // ring.
+    auto drain = [&](uint32_t count, uint64_t met) {
+        handOn(count);
+        table.mers += met;
         table.slicemers += slicemers;
-        mers = 0;
         slicemers = 0;
         for (uint32_t i = (next - fill) & (kDepth - 1); fill != 0; i = (i + 1) & (kDepth - 1))
         {
@@ -214,8 +249,11 @@ bool readWords(OligoHash& table, OligoBatch* batch)
         }
     };
 
+    const OligoSlice inSlice = table.sliceTest();
     const uint64_t mask = table.shift == 0 ? ~uint64_t{0} : (uint64_t{1} << (64 - table.shift)) - 1;
+    // What a base adds to the reverse complement: its complement at the top of the word.
     const unsigned top = 2u * table.k - 2;
+    const uint64_t complements[4] = {uint64_t{3} << top, uint64_t{2} << top, uint64_t{1} << top, 0};
     const uint32_t k = table.k;
     const size_t kBlock = 4u << 20;
     static unsigned char block[kBlock];
@@ -260,7 +298,7 @@ bool readWords(OligoHash& table, OligoBatch* batch)
             if (code < 4)
             {
                 forward = ((forward << 2) | code) & mask;
-                reverse = (reverse >> 2) | (uint64_t{3u - code} << top);
+                reverse = (reverse >> 2) | complements[code];
                 if (missing > 1)
                 {
                     --missing;
@@ -268,27 +306,13 @@ bool readWords(OligoHash& table, OligoBatch* batch)
                 }
                 uint64_t word = forward < reverse ? forward : reverse;
                 ++mers;
-                if (!table.inSlice(word))
+                gathered[held] = word;
+                held += inSlice.holds(word);
+                if (held == kGather)
                 {
-                    continue;
+                    handOn(held);
+                    held = 0;
                 }
-                ++slicemers;
-                if (batch != nullptr)
-                {
-                    batch->push(word);
-                    continue;
-                }
-                OligoPending& slot = ring[next];
-                if (fill == kDepth)
-                {
-                    table.place(slot);
-                }
-                else
-                {
-                    ++fill;
-                }
-                table.locate(word, slot);
-                next = (next + 1) & (kDepth - 1);
             }
             else if (code == kHeader)
             {
@@ -296,7 +320,9 @@ bool readWords(OligoHash& table, OligoBatch* batch)
                 ++table.reads;
                 if ((table.reads & 0xFFFF) == 0)
                 {
-                    drain();
+                    drain(held, mers);
+                    held = 0;
+                    mers = 0;
                     if (batch != nullptr)
                     {
                         batch->mark(table.reads, table.mers, table.slicemers);
@@ -315,7 +341,7 @@ bool readWords(OligoHash& table, OligoBatch* batch)
             }
         }
     }
-    drain();
+    drain(held, mers);
     if (batch != nullptr)
     {
         batch->flush();

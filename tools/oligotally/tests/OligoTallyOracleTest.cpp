@@ -317,7 +317,10 @@ TEST(OligoTallyOracle, CountsEqualAMapCounterOfCanonicalWords)
 }
 
 // Slot order, probe sequences, slices and the full-table point all show in the exact output:
-// crowded tables of prime, even and composite sizes against the straight table.
+// crowded tables of prime, even and composite sizes against the straight table. The slice test
+// goes without division: slice counts with factors 2 in them, residues above short words (whose
+// difference to the residue wraps), the last residue of large slice counts and residues at or
+// above the slice count.
 TEST(OligoTallyOracle, OutputEqualsAStraightWordByWordTable)
 {
     struct Setting
@@ -329,10 +332,30 @@ TEST(OligoTallyOracle, OutputEqualsAStraightWordByWordTable)
         uint16_t mincount;
     };
     const Setting settings[] = {
-        {5, 43, 0, 0, 1},    {5, 64, 0, 0, 1},        {6, 1000, 0, 0, 1},    {7, 997, 0, 0, 2},
-        {9, 4096, 0, 0, 1},  {13, 3001, 0, 0, 1},     {21, 5000, 0, 0, 1},   {31, 4999, 0, 0, 1},
-        {32, 4998, 0, 0, 1}, {8, 520, 2, 1, 1},       {8, 300, 13, 5, 1},    {8, 200, 41, 0, 1},
-        {10, 777, 3, 2, 1},  {12, 1500, 65535, 7, 1}, {4, 100, 0, 0, 65535},
+        {5, 43, 0, 0, 1},
+        {5, 64, 0, 0, 1},
+        {6, 1000, 0, 0, 1},
+        {7, 997, 0, 0, 2},
+        {9, 4096, 0, 0, 1},
+        {13, 3001, 0, 0, 1},
+        {21, 5000, 0, 0, 1},
+        {31, 4999, 0, 0, 1},
+        {32, 4998, 0, 0, 1},
+        {8, 520, 2, 1, 1},
+        {8, 300, 13, 5, 1},
+        {8, 200, 41, 0, 1},
+        {10, 777, 3, 2, 1},
+        {12, 1500, 65535, 7, 1},
+        {4, 100, 0, 0, 65535},
+        {6, 1009, 8, 5, 1},
+        {9, 2003, 12, 11, 1},
+        {3, 97, 60, 19, 1},
+        {3, 97, 5, 4, 1},
+        {3, 97, 1, 0, 1},
+        {32, 3001, 40000, 39999, 1},
+        {31, 3001, 65535, 65534, 1},
+        {7, 500, 3, 5, 1},
+        {7, 500, 3, 3, 1},
     };
     for (const Setting& setting : settings)
     {
