@@ -7,7 +7,8 @@
 #include <vector>
 
 // The 0-based column of the rightmost read character, the greatest (read length + start - 2)
-// over the reads, from 0 up. Reads without a start are left out.
+// over the reads, from 0 up. Reads without a start are left out. Each sum is taken as the 32-bit
+// value it wraps to, so a read ending past the int range does not move the column.
 int LastReadColumn(const Contig& contig);
 
 // Erases, from each of the seven per-read lists, every entry i below the read count whose
