@@ -104,7 +104,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         WriteFile(base + ".ace", aceText);
         WriteFile(base + ".qual", qualityText);
     }
-    if (!fuzz::AceReaderStaysInProcess(Delivered(aceName)))
+    // The ReadAll forms read a plain file through a plain file stream, which takes a text that
+    // begins as a gzip member does as it is, where zlib would decompress it.
+    if (!fuzz::AceReaderStaysInProcess(Delivered(aceName)) ||
+        !fuzz::AceReaderStaysInProcess(aceText))
     {
         return -1;
     }
