@@ -8,6 +8,13 @@
 #   bench/oligotally.sh [build dir]
 #   environment: REPEAT=3, PEERS="kmc jellyfish", INPUTS="..." (LARGE=1 adds reads-1g.fa),
 #   BASELINE="paths of other velmor-oligotally builds (or wrappers)", timed beside this one
+# Many-core mode, MANYCORE=1: S slices over P processes through scripts/oligotally-slices.sh (each
+# slice's table about twice its distinct words, no word lines) against kmc -t P and jellyfish
+# -t P, with the same rounds, medians and ratios; the memory of the slices is the sum of their
+# peaks, and the merged distinct count is checked against the peers'. Beside them, the parse
+# floor: S runs of the word-making floor over P processes.
+#   environment: PROCESSES=P (the number of cores), SLICES=S (the largest odd number up to P;
+#   more slices than processes run in waves, and every slice reads the whole input)
 # Inputs are made or reused under bench/data/ (git-ignored): seeded reads of about 100 MB (and
 # 1 GB with LARGE=1), and the real genomes and reads of the Debian packages smalt-examples and
 # wtdbg2-examples.
@@ -89,6 +96,143 @@ median() {
 row() {
     printf "%-18s %3s %-22s %9s %9s %8s\n" "$@"
 }
+
+# The load average of the last minute, for the figures of a shared machine.
+load() {
+    cut -d' ' -f1 /proc/loadavg
+}
+
+# A prime table for one of S slices: about twice the slice's distinct words (the slices of an
+# odd S share the words evenly), kept at least 1/16 above a power of two or three times one,
+# where the table's start slots cluster.
+sliceSize() {
+    local whole slots power
+    whole=$(tableSize "$1" "$2")
+    slots=$("$floor" prime $(((whole - 1000) / $3 + 1000)))
+    for power in $(seq 5 31); do
+        for base in $((1 << power)) $((3 << power)); do
+            if [ "$slots" -ge "$base" ] && [ "$slots" -lt $((base + base / 16)) ]; then
+                slots=$("$floor" prime $((base + base / 16)))
+            fi
+        done
+    done
+    echo "$slots"
+}
+
+# The many-core mode: one table per input and k, as above.
+manyCore() {
+    local processes="${PROCESSES:-$(nproc)}" slices="${SLICES:-}"
+    if [ -z "$slices" ]; then
+        slices=$(((processes - 1) / 2 * 2 + 1))
+    fi
+    local slicer="$root/scripts/oligotally-slices.sh"
+    [ -x "$slicer" ] || { echo "missing $slicer"; exit 1; }
+    local programs=("$counter" ${BASELINE:-})
+    # Each slice runs under time(1) through a wrapper, its peak kept by slice number.
+    local i
+    for i in "${!programs[@]}"; do
+        printf '#!/bin/sh\nexec /usr/bin/time -f %%M -o "%s/peak.$4" "%s" "$@"\n' \
+            "$scratch" "${programs[$i]}" >"$scratch/wrap$i"
+        chmod +x "$scratch/wrap$i"
+    done
+    echo "many-core mode: $slices slices over $processes processes (scripts/oligotally-slices.sh)" \
+        "against $processes threads of each peer; load average $(load) at the start"
+    echo "median of $repeat runs each, every program once per round, in turn"
+    echo "wall seconds (median), peak resident MB (largest; of the slices, the sum of their" \
+        "peaks); ratio = median / the slices'"
+    row input k program wall_s peak_MB ratio
+    local input k slots names name
+    for input in $inputs; do
+        [ -s "$data/$input" ] || { echo "skipping $input: not at hand"; continue; }
+        for k in 21 31; do
+            slots=$(sliceSize "$input" "$k" "$slices")
+            whole=$(tableSize "$input" "$k")
+            rm -f "$scratch"/*.times
+            names="slices0"
+            for i in "${!programs[@]}"; do [ "$i" = 0 ] || names="$names slices$i"; done
+            for peer in $peers; do names="$names $peer"; done
+            names="$names parse"
+            local before
+            before=$(load)
+            for _ in $(seq "$repeat"); do
+                for name in $names; do
+                    case "$name" in
+                    slices*)
+                        i="${name#slices}"
+                        rm -f "$scratch"/peak.*
+                        timed "$name" env VELMOR_OLIGOTALLY="$scratch/wrap$i" TMPDIR="$scratch" \
+                            "$slicer" "$data/$input" "$k" "$slots" "$slices" 0 "$processes"
+                        # The run's peak is the sum of its slices' peaks.
+                        local seconds peak
+                        seconds=$(tail -1 "$scratch/$name.times" | cut -d' ' -f1)
+                        peak=$(cat "$scratch"/peak.* | awk '{ s += $1 } END { print s }')
+                        sed -i '$d' "$scratch/$name.times"
+                        echo "$seconds $peak" >>"$scratch/$name.times"
+                        ;;
+                    kmc)
+                        mkdir -p "$scratch/kmc"
+                        timed kmc sh -c "kmc -k$k -t$processes -ci1 -cs65535 -fm -m4 \
+                            '$data/$input' '$scratch/kmcdb' '$scratch/kmc' >/dev/null && \
+                            kmc_tools -t$processes transform '$scratch/kmcdb' histogram \
+                            '$scratch/kmchist' -cx65535 >/dev/null && cat '$scratch/kmchist'"
+                        rm -f "$scratch"/kmcdb.* "$scratch/kmchist"
+                        ;;
+                    jellyfish)
+                        timed jellyfish sh -c "jellyfish count -m $k -C -s $whole \
+                            -t $processes -o '$scratch/jf' '$data/$input' && \
+                            jellyfish histo -t $processes -h 65535 '$scratch/jf'"
+                        rm -f "$scratch/jf"
+                        ;;
+                    parse)
+                        timed parse sh -c "seq $slices | xargs -P $processes -I{} \
+                            sh -c \"'$floor' words $k <'$data/$input' >/dev/null\""
+                        ;;
+                    esac
+                done
+            done
+            local distinct mers ourT agree="" t m label peerDistinct
+            distinct=$(awk -F'\t' '/^Total reads/ { split($4, d, ": "); print d[2] }' \
+                "$scratch/slices0.out")
+            mers=$(awk -F'\t' '/^Total reads/ { split($2, m, ": "); print m[2] }' \
+                "$scratch/slices0.out")
+            read -r ourT _ < <(median slices0)
+            for name in $names; do
+                read -r t m < <(median "$name")
+                case "$name" in
+                slices0) label="velmor-oligotally x$slices" ;;
+                slices*) label="$(basename "${programs[${name#slices}]}") x$slices" ;;
+                kmc) label="kmc -t$processes" ;;
+                jellyfish) label="jellyfish -t $processes" ;;
+                parse) label="floor: parse x$slices" ;;
+                esac
+                row "$([ "$name" = slices0 ] && echo "$input" || true)" \
+                    "$([ "$name" = slices0 ] && echo "$k" || true)" "$label" "$t" \
+                    "$(awk -v kb="$m" 'BEGIN { printf "%.0f", kb / 1024 }')" \
+                    "$(awk -v a="$t" -v b="$ourT" 'BEGIN { printf "%.2f", a / b }')"
+                case "$name" in
+                slices0 | parse) ;;
+                slices*)
+                    cmp -s <(sed 's/seconds: [0-9]*//' "$scratch/$name.out") \
+                        <(sed 's/seconds: [0-9]*//' "$scratch/slices0.out") &&
+                        agree="$agree $label agrees" || agree="$agree $label DIFFERS"
+                    ;;
+                *)
+                    peerDistinct=$(awk '{ s += $2 } END { print s }' "$scratch/$name.out")
+                    [ "$peerDistinct" = "$distinct" ] && agree="$agree $name agrees" ||
+                        agree="$agree $name DIFFERS ($peerDistinct)"
+                    ;;
+                esac
+            done
+            echo "    words $mers, distinct $distinct,$agree; $slices tables of $slots slots;" \
+                "load average $before to $(load)"
+        done
+    done
+}
+
+if [ "${MANYCORE:-0}" = 1 ]; then
+    manyCore
+    exit 0
+fi
 
 echo "median of $repeat runs each, every program once per round, in turn"
 echo "wall seconds (median), peak resident MB (largest); ratio = median / velmor-oligotally's"
