@@ -14,7 +14,7 @@
 # peaks, and the merged distinct count is checked against the peers'. Beside them, the parse
 # floor: S runs of the word-making floor over P processes.
 #   environment: PROCESSES=P (the number of cores), SLICES=S (the largest odd number up to P;
-#   more slices than processes run in waves, and every slice reads the whole input)
+#   more slices than processes run in waves, and every slice reads the whole input), KS="21 31"
 # Inputs are made or reused under bench/data/ (git-ignored): seeded reads of about 100 MB (and
 # 1 GB with LARGE=1), and the real genomes and reads of the Debian packages smalt-examples and
 # wtdbg2-examples.
@@ -103,19 +103,15 @@ load() {
 }
 
 # A prime table for one of S slices: about twice the slice's distinct words (the slices of an
-# odd S share the words evenly), kept at least 1/16 above a power of two or three times one,
-# where the table's start slots cluster.
+# odd S share the words evenly), moved more than 1% above 2^m, 3 x 2^m, 5 x 2^m or 7 x 2^m when
+# it is within 1% of one, where the table's start slots cluster.
 sliceSize() {
-    local whole slots power
+    local whole slots above
     whole=$(tableSize "$1" "$2")
     slots=$("$floor" prime $(((whole - 1000) / $3 + 1000)))
-    for power in $(seq 5 31); do
-        for base in $((1 << power)) $((3 << power)); do
-            if [ "$slots" -ge "$base" ] && [ "$slots" -lt $((base + base / 16)) ]; then
-                slots=$("$floor" prime $((base + base / 16)))
-            fi
-        done
-    done
+    above=$(awk -v s="$slots" 'BEGIN { for (j = 1; j <= 7; j += 2) for (p = j; p < 2 * s; p *= 2)
+        if (s > p * 0.99 && s < p * 1.01) printf "%.0f", p * 1.01 + 1 }')
+    [ -z "$above" ] || slots=$("$floor" prime "$above")
     echo "$slots"
 }
 
@@ -144,7 +140,7 @@ manyCore() {
     local input k slots names name
     for input in $inputs; do
         [ -s "$data/$input" ] || { echo "skipping $input: not at hand"; continue; }
-        for k in 21 31; do
+        for k in ${KS:-21 31}; do
             slots=$(sliceSize "$input" "$k" "$slices")
             whole=$(tableSize "$input" "$k")
             rm -f "$scratch"/*.times
