@@ -11,7 +11,7 @@ INSTALL_TARGETS = velmor velmor-readpick velmor-oligotally
 FUZZ_SECONDS ?= 60
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: all deps configure build test run install sanitize format format-check bench clean \
+.PHONY: all deps test-deps configure build test run install sanitize format format-check bench clean \
 	fuzz fuzz-replay
 
 all: build
@@ -19,13 +19,17 @@ all: build
 deps:
 	@./scripts/install-deps.sh
 
+# The workflow test runs Snakemake; only the test targets need it.
+test-deps:
+	@./scripts/install-deps.sh snakemake
+
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: build test-deps
 	@cd $(BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS)
 
 run: configure
@@ -36,7 +40,7 @@ install: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target $(INSTALL_TARGETS)
 	@cmake --install $(BUILD) --prefix $(PREFIX)
 
-sanitize: deps
+sanitize: deps test-deps
 	@cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMOR_SANITIZE=ON \
 		-DVELMOR_WERROR=ON >/dev/null
 	@cmake --build $(SAN_BUILD) -j $(JOBS)

@@ -3,7 +3,7 @@
 # dpkg does not already have.
 set -e
 missing=""
-for pkg in cmake ninja-build g++ make libgtest-dev zlib1g-dev clang-format snakemake "$@"; do
+for pkg in cmake ninja-build g++ make libgtest-dev zlib1g-dev clang-format "$@"; do
     if ! dpkg -s "$pkg" >/dev/null 2>&1; then
         missing="$missing $pkg"
     fi

@@ -2,7 +2,7 @@
 # Runs examples/Snakefile with `snakemake --cores 2` on the example reads and checks its merged
 # report against the one-process report of the same input; a slice whose table fills up fails the
 # workflow, which then writes no report. Every scratch file lives in one folder that is removed.
-# Exits 77 (skipped) when snakemake is not installed (scripts/install-deps.sh installs it).
+# Exits 77 (skipped) when snakemake is not installed (`make test` installs it).
 #   check-snakefile.sh <velmor-oligotally program>
 set -u
 # The workflow runs in folders of its own.
