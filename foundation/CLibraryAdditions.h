@@ -11,8 +11,9 @@
 // atoi(std::string), which clamps. Marking the C one deprecated turns a call with a string
 // literal or a char pointer (which would pick it silently) into a warning, an error under -Werror.
 // Only the project's own targets define VELMOR_DEPRECATE_C_ATOI: a program that includes the
-// library's headers keeps the C atoi as its C library declares it.
-#ifdef VELMOR_DEPRECATE_C_ATOI
+// library's headers keeps the C atoi as its C library declares it. clang takes no attribute on a
+// function that glibc's optimised headers have already defined inline, so it is left to g++.
+#if defined(VELMOR_DEPRECATE_C_ATOI) && !defined(__clang__)
 extern "C" [[deprecated("pass a std::string: the C atoi does not clamp to 32 bits")]] int
 atoi(const char*) noexcept;
 #endif
