@@ -28,6 +28,16 @@ using editfixtures::Numbered;
 using editfixtures::ReadSpec;
 using editfixtures::Text;
 
+// A split piece for AdjustSplitPoints: only its read count, length and least start matter.
+Contig PieceOf(int reads, int length, int shift)
+{
+    Contig c;
+    c.mReads.mSeqs.resize(static_cast<size_t>(reads));
+    c.mBases.assign(static_cast<size_t>(length), 'A');
+    c.mShiftMinStart = shift;
+    return c;
+}
+
 // Runs the test inside a fresh temporary folder as the current directory.
 class InTempDir
 {
@@ -681,16 +691,10 @@ TEST(ReadSizeOrdering, MostReadsFirstAndEqualCountsInTheirOrder)
 
 TEST(AceFileAdjustSplitPoints, MostReadsFirstShiftedByTheirLeastStart)
 {
-    auto contig = [](int reads, int length, int shift) {
-        Contig c;
-        c.mReads.mSeqs.resize(static_cast<size_t>(reads));
-        c.mBases.assign(static_cast<size_t>(length), 'A');
-        c.mShiftMinStart = shift;
-        return c;
-    };
     AceFile ace;
     // 0: split contig (shift ignored, it keeps its coordinates), 1: middle, 2: right, 3: other.
-    ace.mContigs = {contig(5, 50, 7), contig(5, 40, 30), contig(9, 60, 100), contig(50, 500, 0)};
+    ace.mContigs = {PieceOf(5, 50, 7), PieceOf(5, 40, 30), PieceOf(9, 60, 100),
+                    PieceOf(50, 500, 0)};
     struct Row
     {
         const char* name;
@@ -729,13 +733,6 @@ TEST(AceFileAdjustSplitPoints, MostReadsFirstShiftedByTheirLeastStart)
 // carried-over end keeps its wrapped value.
 TEST(AceFileAdjustSplitPoints, ShiftsAtTheEndsOfTheIntRange)
 {
-    auto contig = [](int reads, int length, int shift) {
-        Contig c;
-        c.mReads.mSeqs.resize(static_cast<size_t>(reads));
-        c.mBases.assign(static_cast<size_t>(length), 'A');
-        c.mShiftMinStart = shift;
-        return c;
-    };
     struct Row
     {
         const char* name;
@@ -752,7 +749,7 @@ TEST(AceFileAdjustSplitPoints, ShiftsAtTheEndsOfTheIntRange)
     {
         SCOPED_TRACE(row.name);
         AceFile ace;
-        ace.mContigs = {contig(1, 50, 0), contig(5, 40, row.shift)};
+        ace.mContigs = {PieceOf(1, 50, 0), PieceOf(5, 40, row.shift)};
         std::vector<int> starts = {5, row.start};
         std::vector<int> ends = {6, row.end};
         std::vector<int> owners = {0, 0};
