@@ -6,8 +6,6 @@
 
 #include "overlap/OverlapGraph.h"
 
-#include <string.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,27 +19,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t piece = 1 + data[0] % 64;
     const std::string text = fuzz::Text(data + 1, size - 1);
 
-    MixedOverlapGraph blocks;
-    std::istringstream seekable(text);
-    blocks.ReadName2TIPlusInverse(seekable);
-    const std::string blocksLeft = fuzz::LeftBehind(seekable);
-
-    MixedOverlapGraph lines;
-    fuzz::PipeBuffer pipe(text, piece);
-    std::istream unseekable(&pipe);
-    lines.ReadName2TIPlusInverse(unseekable);
-    const std::string linesLeft = fuzz::LeftBehind(unseekable);
+    fuzz::TwoReadings<MixedOverlapGraph> readings;
+    fuzz::ReadBothWays(
+        text, piece,
+        [](MixedOverlapGraph& graph, std::istream& in) { graph.ReadName2TIPlusInverse(in); },
+        readings);
+    MixedOverlapGraph& blocks = readings.blocks;
+    MixedOverlapGraph& lines = readings.lines;
 
     std::vector<std::string> names;
     blocks.GetNames(names);
     std::vector<std::string> lineNames;
     lines.GetNames(lineNames);
-    const bool sameEdges =
-        blocks.mEdges.size() == lines.mEdges.size() &&
-        (blocks.mEdges.empty() || memcmp(blocks.mEdges.data(), lines.mEdges.data(),
-                                         blocks.mEdges.size() * sizeof(Edge)) == 0);
-    if (!sameEdges || names != lineNames || blocks.mNextNodeId != lines.mNextNodeId ||
-        blocksLeft != linesLeft)
+    if (!fuzz::SameEdges(blocks.mEdges, lines.mEdges) || names != lineNames ||
+        blocks.mNextNodeId != lines.mNextNodeId || readings.blocksLeft != readings.linesLeft)
     {
         fuzz::Fail("a seekable and an unseekable stream read differently");
     }

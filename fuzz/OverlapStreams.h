@@ -3,10 +3,15 @@
 #pragma once
 
 #include "foundation/CLibraryAdditions.h"
+#include "overlap/OverlapGraph.h"
+
+#include <string.h>
 
 #include <istream>
+#include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 namespace fuzz {
 
@@ -39,6 +44,35 @@ class PipeBuffer : public std::streambuf
 inline std::string LeftBehind(const std::istream& in)
 {
     return std::to_string(in.rdstate()) + ":" + std::string(readbuf);
+}
+
+// One text read into two graphs: from a seekable stream and from a pipe-like one handing out
+// piece characters at a time, with what each reading left behind.
+template <class Graph> struct TwoReadings
+{
+    Graph blocks;
+    Graph lines;
+    std::string blocksLeft;
+    std::string linesLeft;
+};
+
+//   read(graph, stream) reads the stream into the graph.
+template <class Graph, class Read>
+void ReadBothWays(const std::string& text, size_t piece, Read read, TwoReadings<Graph>& out)
+{
+    std::istringstream seekable(text);
+    read(out.blocks, seekable);
+    out.blocksLeft = LeftBehind(seekable);
+    PipeBuffer pipe(text, piece);
+    std::istream unseekable(&pipe);
+    read(out.lines, unseekable);
+    out.linesLeft = LeftBehind(unseekable);
+}
+
+inline bool SameEdges(const std::vector<Edge>& a, const std::vector<Edge>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || memcmp(a.data(), b.data(), a.size() * sizeof(Edge)) == 0);
 }
 
 } // namespace fuzz

@@ -7,22 +7,10 @@
 
 #include "overlap/OverlapGraph.h"
 
-#include <string.h>
-
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
-
-namespace {
-
-bool SameEdges(const std::vector<Edge>& a, const std::vector<Edge>& b)
-{
-    return a.size() == b.size() &&
-           (a.empty() || memcmp(a.data(), b.data(), a.size() * sizeof(Edge)) == 0);
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,18 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t piece = 1 + data[0] % 64;
     const std::string text = fuzz::Text(data + 1, size - 1);
 
-    TIOverlapGraph blocks;
-    std::istringstream seekable(text);
-    blocks.Read(seekable);
-    const std::string blocksLeft = fuzz::LeftBehind(seekable);
+    fuzz::TwoReadings<TIOverlapGraph> readings;
+    fuzz::ReadBothWays(
+        text, piece, [](TIOverlapGraph& graph, std::istream& in) { graph.Read(in); }, readings);
+    TIOverlapGraph& blocks = readings.blocks;
+    TIOverlapGraph& lines = readings.lines;
 
-    TIOverlapGraph lines;
-    fuzz::PipeBuffer pipe(text, piece);
-    std::istream unseekable(&pipe);
-    lines.Read(unseekable);
-    const std::string linesLeft = fuzz::LeftBehind(unseekable);
-
-    if (!SameEdges(blocks.mEdges, lines.mEdges) || blocksLeft != linesLeft)
+    if (!fuzz::SameEdges(blocks.mEdges, lines.mEdges) || readings.blocksLeft != readings.linesLeft)
     {
         fuzz::Fail("a seekable and an unseekable stream read differently");
     }
@@ -74,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         blocks.GetEdges(id, a);
         lines.GetEdges(id, b);
     }
-    if (!SameEdges(a, b))
+    if (!fuzz::SameEdges(a, b))
     {
         fuzz::Fail("the edges of a source differ between the two readings");
     }
