@@ -395,8 +395,10 @@ void Contig::CreateConsensusForCopy()
     mBases.clear();
     mQuality.mValues.clear();
     const int placed = PlacedReads(*this);
-    int least = 99999999;
-    for (int i = 0; i < placed; ++i)
+    // The least start over the reads, from the first read's own: reads that all lie far right
+    // (past column 10^8, or near the end of the int range) move all the way to column 0.
+    int least = placed > 0 ? mAlignStart[0] : 0;
+    for (int i = 1; i < placed; ++i)
     {
         least = std::min(least, mAlignStart[i]);
     }

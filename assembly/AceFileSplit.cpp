@@ -151,7 +151,9 @@ void Contig::FindReadSets(int a, int b, std::vector<std::string>& left,
 void Contig::FixupAlignStarts(int newLeast, int& least, int& greatest)
 {
     const size_t reads = std::min(mReads.mSeqs.size(), mAlignStart.size());
-    least = 99999999;
+    // The least start from the first read's own, so that reads lying anywhere in the int range
+    // move all the way to newLeast; a contig without reads records 99999999.
+    least = reads > 0 ? mAlignStart[0] : 99999999;
     greatest = 0;
     for (size_t i = 0; i < reads; ++i)
     {

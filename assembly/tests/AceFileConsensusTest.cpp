@@ -404,6 +404,29 @@ TEST(AceFileConsensus, CopyConsensusLosesFirstCharacterOfLeastRead)
     EXPECT_EQ(Segments(empty.mBaseSegments), "1-4:gone ");
 }
 
+// Where the reads lie matters only relative to one another: the same two reads give the same
+// 14 columns wherever they start, right up to the end of the int range.
+TEST(AceFileConsensus, CopyRebuildOfFarRightReads)
+{
+    const int firstStarts[] = {1000,      99999998,  99999999,         100000000,
+                               150000000, 999999999, INT_MAX - 5 - 10, INT_MAX - 5 - 9};
+    for (const int first : firstStarts)
+    {
+        SCOPED_TRACE("first start " + std::to_string(first));
+        Contig c = MakeContig("c", "old");
+        AddRead(c, "a", "ACGTACGTAC", first, 30);
+        AddRead(c, "b", "CGTACGGATC", first + 5, 20);
+        c.CreateConsensusForCopy();
+        ASSERT_EQ(c.mNumPaddedBases, 14);
+        EXPECT_EQ(c.mAlignStart, (std::vector<int>{0, 5}));
+        // a covers columns -1..8, b columns 4..13.
+        EXPECT_EQ(Text(c.mBases), "CGTACGTACGGATC");
+        EXPECT_EQ(c.mQuality.mValues,
+                  (std::vector<int>{30, 30, 30, 30, 50, 50, 50, 50, 50, 20, 20, 20, 20, 20}));
+        EXPECT_EQ(c.mNumReads, 2);
+    }
+}
+
 TEST(AceFileConsensus, SyntheticSegments)
 {
     struct Row
@@ -523,8 +546,8 @@ TEST(AceFileConsensus, SweepsMatchPerColumnRules)
         Contig copy = original;
         copy.CreateConsensusForCopy();
         Contig shifted = original;
-        int least = 99999999;
         const size_t placed = std::min(shifted.mReads.mSeqs.size(), shifted.mAlignStart.size());
+        int least = INT_MAX;
         for (size_t i = 0; i < placed; ++i)
         {
             least = std::min(least, shifted.mAlignStart[i]);
@@ -550,6 +573,19 @@ TEST(AceFileConsensus, SweepsMatchPerColumnRules)
         ASSERT_EQ(Text(copy.mBases), bases);
         ASSERT_EQ(copy.mQuality.mValues, values);
         ASSERT_EQ(copy.mNumPaddedBases, end);
+        // The same reads moved right, past column 10^8 or up to near the end of the int range
+        // (the starts lie within -10 .. 85), rebuild into the same copy.
+        Contig far = original;
+        const int offset = std::uniform_int_distribution<int>(99999990, INT_MAX - 85)(rng);
+        for (size_t i = 0; i < placed; ++i)
+        {
+            far.mAlignStart[i] += offset;
+        }
+        far.CreateConsensusForCopy();
+        ASSERT_EQ(far.mNumPaddedBases, copy.mNumPaddedBases) << "offset " << offset;
+        ASSERT_EQ(far.mAlignStart, copy.mAlignStart) << "offset " << offset;
+        ASSERT_EQ(Text(far.mBases), Text(copy.mBases)) << "offset " << offset;
+        ASSERT_EQ(far.mQuality.mValues, copy.mQuality.mValues);
 
         // Synthetic segments, with their report.
         Contig segmented = original;

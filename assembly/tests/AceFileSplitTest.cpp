@@ -203,6 +203,47 @@ TEST(ContigFixupAlignStarts, NormalisesToTheNewLeastAndRecordsTheShift)
     EXPECT_EQ(empty.mShiftMinStart, 99999999);
 }
 
+// Reads that all start far right of column 1 move all the way to the new least start, wherever
+// they lie in the int range.
+TEST(ContigFixupAlignStarts, ReadsFarRightMoveAllTheWay)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<int> starts;
+        int newLeast;
+        std::vector<int> want;
+    };
+    const Row rows[] = {
+        {"least just below 10^8", {99999999, 100000004}, 0, {0, 5}},
+        {"least at 10^8", {100000000, 100000005}, 0, {0, 5}},
+        {"least read second", {150000005, 150000000}, 0, {5, 0}},
+        {"to a new least of 7", {100000000, 100000005}, 7, {7, 12}},
+        {"near the greatest int", {INT_MAX, INT_MAX - 5}, 0, {5, 0}},
+        {"one read at the greatest int", {INT_MAX}, -3, {-3}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::vector<ReadSpec> reads;
+        for (int start : row.starts)
+        {
+            reads.push_back(ReadSpec(Numbered("r", start), "ACGTACGTAC", start));
+        }
+        Contig c = MakeContig("C", "", reads);
+        int least = -1;
+        int greatest = -1;
+        c.FixupAlignStarts(row.newLeast, least, greatest);
+        const int wantLeast = *std::min_element(row.starts.begin(), row.starts.end());
+        const int wantGreatest = *std::max_element(row.starts.begin(), row.starts.end());
+        EXPECT_EQ(c.mAlignStart, row.want);
+        EXPECT_EQ(least, wantLeast);
+        EXPECT_EQ(greatest, wantGreatest);
+        EXPECT_EQ(c.mShiftMinStart, wantLeast);
+        EXPECT_EQ(c.mShiftMaxStart, wantGreatest);
+    }
+}
+
 // Reads at the ends of the int range: their extents are taken whole, and their normalised starts
 // keep the wrapped values.
 TEST(ContigSplitting, StartsAtTheEndsOfTheIntRange)
@@ -492,7 +533,7 @@ TEST(ContigSplitContigRight, SecondFormMatchesTheStepByStepFormOnRandomContigs)
             {
                 expected.CopyRead(expectedDest, name);
             }
-            int least = 99999999;
+            int least = expectedDest.mAlignStart.empty() ? 99999999 : INT_MAX;
             int greatest = 0;
             for (int start : expectedDest.mAlignStart)
             {
@@ -675,6 +716,79 @@ TEST(AceFileMultiSplitContig, DeletesByNameContainmentAndReportsAMiss)
     EXPECT_TRUE(ace.mContigs.empty());
 }
 
+// A contig whose reads lie past column 10^8 (a chromosome-scale assembly), or near the end of the
+// int range, splits as the same reads do near column 1000: the pieces get the same columns, and
+// their least starts carry a later window to the same column of the right piece.
+TEST(AceFileMultiSplitContig, ReadsFarRightSplitAsNearOnes)
+{
+    InTempDir cwd;
+    auto contig = [](int offset) {
+        return MakeContig("Big", "abcdefghijklmnopqrstuvwxyz0123",
+                          {{"L1", "AAAAAAAA", 1},
+                           {"M1", "CCCCCCCCCC", offset + 1001},
+                           {"R1", "TTTTTTTTTT", offset + 1021},
+                           {"R2", "TTTTTGGGGG", offset + 1026},
+                           {"R3", "GGGGGAAAAA", offset + 1031}});
+    };
+    struct Result
+    {
+        Contig left, middle, right;
+        std::vector<std::string> names;
+        std::vector<std::string> consensus;
+        std::vector<std::vector<int>> alignStarts;
+        std::vector<int> starts, ends;
+    };
+    auto split = [&](int offset) {
+        Result result;
+        Capture capture;
+        result.left = contig(offset);
+        result.left.SplitContig(offset + 1005, offset + 1012, result.middle, result.right);
+        AceFile ace;
+        ace.mContigs = {contig(offset)};
+        // The second window lies in the right piece, at its columns 9 and 10 (R1 starts at
+        // column 1021): R1 stays, R2 and R3 move on.
+        result.starts = {offset + 1005, offset + 1030};
+        result.ends = {offset + 1012, offset + 1031};
+        ace.MultiSplitContig(0, 0, result.starts, result.ends);
+        for (const Contig& c : ace.mContigs)
+        {
+            result.names.push_back(c.mName);
+            result.consensus.push_back(Text(c.mBases));
+            result.alignStarts.push_back(c.mAlignStart);
+        }
+        return result;
+    };
+    const Result near = split(0);
+    EXPECT_EQ(Text(near.right.mBases), "TTTTTTTTTGGGGGAAAAA");
+    EXPECT_EQ(near.right.mAlignStart, (std::vector<int>{0, 5, 10}));
+    EXPECT_EQ(near.right.mShiftMinStart, 1021);
+    EXPECT_EQ(near.middle.mShiftMinStart, 1001);
+    EXPECT_EQ(near.starts[1], 9);
+    EXPECT_EQ(near.ends[1], 10);
+    EXPECT_EQ(near.names, (std::vector<std::string>{"BigL", "BigM", "BigRL", "BigRM"}));
+    // The first offset puts the last read at 99999999.
+    for (const int offset : {99999999 - 1031, 100000000 - 1000, 149999000, INT_MAX - 2100})
+    {
+        SCOPED_TRACE("offset " + std::to_string(offset));
+        Result far = split(offset);
+        ASSERT_EQ(far.middle.mBases.size(), near.middle.mBases.size());
+        ASSERT_EQ(far.right.mBases.size(), near.right.mBases.size());
+        ExpectSameContig(far.left, near.left);
+        for (Contig* piece : {&far.middle, &far.right})
+        {
+            piece->mShiftMinStart -= offset;
+            piece->mShiftMaxStart -= offset;
+        }
+        ExpectSameContig(far.middle, near.middle);
+        ExpectSameContig(far.right, near.right);
+        EXPECT_EQ(far.names, near.names);
+        EXPECT_EQ(far.consensus, near.consensus);
+        EXPECT_EQ(far.alignStarts, near.alignStarts);
+        EXPECT_EQ(far.starts[1], near.starts[1]);
+        EXPECT_EQ(far.ends[1], near.ends[1]);
+    }
+}
+
 TEST(ReadSizeOrdering, MostReadsFirstAndEqualCountsInTheirOrder)
 {
     std::vector<ReadSize> sizes = {{0, 3}, {1, 9}, {2, 3}, {-1, 0}, {4, 9}, {5, 3}};
@@ -810,7 +924,7 @@ void LiteralMoveRight(Contig& c, std::vector<std::string>& names, Contig& d)
     {
         c.CopyRead(d, name);
     }
-    int least = 99999999;
+    int least = d.mAlignStart.empty() ? 99999999 : INT_MAX;
     int greatest = 0;
     for (int start : d.mAlignStart)
     {
