@@ -25,10 +25,10 @@ int32_t TruncateToInt(float value)
 }
 
 // cells[j] = max(cells[jLow - 1 .. j]) for j = jLow .. jHigh.
-void RunningMaximumPlain(int* cells, int jLow, int jHigh)
+void RunningMaximumPlain(int* cells, int64_t jLow, int64_t jHigh)
 {
     int best = cells[jLow - 1];
-    for (int j = jLow; j <= jHigh; ++j)
+    for (int64_t j = jLow; j <= jHigh; ++j)
     {
         best = std::max(best, cells[j]);
         cells[j] = best;
@@ -37,11 +37,11 @@ void RunningMaximumPlain(int* cells, int jLow, int jHigh)
 
 // The same four cells at a time: within a group by two shifted maxima, across groups by
 // carrying the group's last value.
-__attribute__((target("sse4.1"))) void RunningMaximumSse41(int* cells, int jLow, int jHigh)
+__attribute__((target("sse4.1"))) void RunningMaximumSse41(int* cells, int64_t jLow, int64_t jHigh)
 {
     const __m128i lowest = _mm_set1_epi32(INT32_MIN);
     __m128i carry = _mm_set1_epi32(cells[jLow - 1]);
-    int j = jLow;
+    int64_t j = jLow;
     for (; j + 3 <= jHigh; j += 4)
     {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells + j));
@@ -58,7 +58,7 @@ __attribute__((target("sse4.1"))) void RunningMaximumSse41(int* cells, int jLow,
     }
 }
 
-using RunningMaximumF = void (*)(int*, int, int);
+using RunningMaximumF = void (*)(int*, int64_t, int64_t);
 // Chosen on first use, so that loading the library runs nothing.
 RunningMaximumF ChooseRunningMaximum()
 {
@@ -120,15 +120,19 @@ void BandedAligner::InitTable(int n)
 int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const Sequence& b,
                                 int bStart, int /*bEnd*/)
 {
-    const int w = mBandWidth;
     aStart = std::max(aStart, 0);
     aEnd = std::min<int64_t>(aEnd, static_cast<int64_t>(a.mBases.size()) - 1);
-    if (aEnd < aStart || w < 1)
+    if (aEnd < aStart || mBandWidth < 1)
     {
         return 0;
     }
     const int n = aEnd - aStart + 1;
-    const int rows = 2 * w + 1;
+    // A band wider than the stretch scores as one exactly as wide: no cell on a diagonal past
+    // +-n reaches cell (W, n), and the row below column i's first computed one is the boundary
+    // row W - i either way. So a caller's INT_MAX for "no band" costs 2n + 1 rows, not 2^32;
+    // rows are counted in 64 bits, since 2n + 1 passes the int range for the longest stretches.
+    const int64_t w = std::min(mBandWidth, n);
+    const int64_t rows = 2 * w + 1;
     const int gap = mGapScore;
     // The columns hold every cell less j * gap: then the "left" move (cell j - 1 + gap) becomes
     // plain cell j - 1, and a column's left moves are a running maximum down the column. Two
@@ -136,11 +140,11 @@ int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const S
     mColumns.assign(2 * static_cast<size_t>(rows + 1), 0);
     int* prev = mColumns.data();
     int* cur = prev + rows + 1;
-    for (int j = 0; j < rows; ++j)
+    for (int64_t j = 0; j < rows; ++j)
     {
-        prev[j] = (j >= w ? (j - w) * gap : 0) - j * gap;
+        prev[j] = static_cast<int>((j >= w ? (j - w) * gap : 0) - j * gap);
     }
-    prev[rows] = mNegInf - 2 * w * gap - 2 * gap;
+    prev[rows] = static_cast<int>(mNegInf - 2 * w * gap - 2 * gap);
     cur[rows] = prev[rows];
 
     // Cell (j, i) covers k = i + j - W characters of b, at b[bStart + k - 1]; it is computed
@@ -154,26 +158,26 @@ int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const S
     const int delta = mMatchScore - mMismatchScore;
     const int upGap = 2 * gap;
     static const RunningMaximumF runningMaximum = ChooseRunningMaximum();
-    int j0 = w;
+    int64_t j0 = w;
     for (int i = 1; i <= n; ++i)
     {
         int* __restrict now = cur;
         const int* __restrict before = prev;
         // The row below the first computed one holds its starting value: the boundary cell
         // i * gap while it is on the band's lower edge, then row 0's 0 (-2W at cell W).
-        now[j0 - 1] = ((j0 - 1 == w - i) ? i * gap : 0) - (j0 - 1) * gap;
+        now[j0 - 1] = static_cast<int>(((j0 - 1 == w - i) ? int64_t{i} * gap : 0) - (j0 - 1) * gap);
         const int64_t base = static_cast<int64_t>(i) - w;
-        const int jLow = static_cast<int>(std::clamp<int64_t>(kLow - base, j0, rows));
-        const int jHigh = static_cast<int>(std::clamp<int64_t>(kHigh - base, jLow - 1, rows - 1));
-        for (int j = j0; j < jLow; ++j)
+        const int64_t jLow = std::clamp<int64_t>(kLow - base, j0, rows);
+        const int64_t jHigh = std::clamp<int64_t>(kHigh - base, jLow - 1, rows - 1);
+        for (int64_t j = j0; j < jLow; ++j)
         {
-            now[j] = -j * gap;
+            now[j] = static_cast<int>(-j * gap);
         }
         const char c = aBases[i - 1];
         // b's character of row j is bBases[offset + j].
         const int64_t offset = static_cast<int64_t>(bStart) + base - 1;
         // The diagonal and "up" moves read the previous column only.
-        for (int j = jLow; j <= jHigh; ++j)
+        for (int64_t j = jLow; j <= jHigh; ++j)
         {
             const int same = c == bBases[offset + j];
             const int diagonal = before[j] + mismatch + same * delta;
@@ -181,14 +185,14 @@ int BandedAligner::ComputeScore(const Sequence& a, int aStart, int aEnd, const S
             now[j] = diagonal > up ? diagonal : up;
         }
         runningMaximum(now, jLow, jHigh);
-        for (int j = jHigh + 1; j < rows; ++j)
+        for (int64_t j = jHigh + 1; j < rows; ++j)
         {
-            now[j] = -j * gap;
+            now[j] = static_cast<int>(-j * gap);
         }
         std::swap(prev, cur);
-        j0 = std::max(j0 - 1, 1);
+        j0 = std::max<int64_t>(j0 - 1, 1);
     }
-    return prev[w] + w * gap;
+    return static_cast<int>(prev[w] + w * gap);
 }
 
 // ---- overlapper ----
@@ -298,6 +302,13 @@ bool SeqOverlapper::Align(const SampleSearchResult& anchor, const Sequence& quer
     const int64_t d = int64_t{anchor.mSourceLoc} - anchor.mQueryLoc;
     const int64_t queryStart = std::max<int64_t>(0, -d);
     const int64_t queryEnd = std::min(queryLength - 1, sourceLength - 1 - d);
+    // An anchor whose diagonal misses both sequences has an empty rectangle: nothing to score,
+    // and below 50% error its cutoff is at most 0, which a reverse score of 0 would reach with
+    // an edge of length 0 or less.
+    if (queryStart > queryEnd)
+    {
+        return false;
+    }
     const int64_t sourceStart = queryStart + d;
     const int64_t sourceEnd = queryEnd + d;
     o.mQueryStart = WrapToInt(queryStart);
@@ -308,12 +319,8 @@ bool SeqOverlapper::Align(const SampleSearchResult& anchor, const Sequence& quer
     o.mAHang = WrapToInt(queryStart - sourceStart);
     o.mBHang = WrapToInt((queryLength - 1 - queryEnd) - (sourceLength - 1 - sourceEnd));
     mAligner.mBandWidth = mBandWidth;
-    // A rectangle that is not empty lies inside both sequences, so its ends are the values
-    // above; an empty one (an anchor off the sequences) scores 0, as the aligner scores any
-    // empty stretch.
-    o.mScore = queryStart <= queryEnd ? mAligner.ComputeScore(query, o.mQueryStart, o.mQueryEnd,
-                                                              source, o.mSourceStart, o.mSourceEnd)
-                                      : 0;
+    o.mScore = mAligner.ComputeScore(query, o.mQueryStart, o.mQueryEnd, source, o.mSourceStart,
+                                     o.mSourceEnd);
     o.mCutoff = TruncateToInt(o.mLength * (1 - 2 * mPctError / 100));
     return true;
 }

@@ -25,8 +25,10 @@ class BandedAligner
     // The score of a[aStart..aEnd] against the same number of characters of b from bStart, on
     // the table's main diagonal; cells whose b position lies outside b keep 0, and bEnd takes no
     // part. Characters match when they are the same byte. The stretch of a is cut to a; an empty
-    // or inverted one, and a band width below 1, score 0. Keeps two band columns (O(W) memory,
-    // reused by the next call) in place of mTable, with the same results.
+    // or inverted one, and a band width below 1, score 0. A band wider than the stretch is cut
+    // to it, which changes no score, so any width up to INT_MAX may stand for "no band". Keeps
+    // two band columns (O(W) memory, reused by the next call) in place of mTable, with the same
+    // results.
     int ComputeScore(const Sequence& a, int aStart, int aEnd, const Sequence& b, int bStart,
                      int bEnd);
 
@@ -60,7 +62,8 @@ class SeqOverlapper
     void Compare(const Sequence& query, OverlapGraph& graph);
 
     // For each run of results of one source, aligns the rectangle of the run's first hit (the
-    // diagonal through it, as far as both sequences reach). A positive score is written as
+    // diagonal through it, as far as both sequences reach); a first hit whose diagonal misses
+    // both sequences leaves its run out, silently, on either strand. A positive score is written as
     // "Q<-->S\t\t" (flushed) and "qStart,qEnd/sStart,sEnd\t\tscore = X cutoff = Y"; a score of
     // 300 or more enters the edge, new or better than the stored one. Each run ends with
     // "Num edges=<edges new in this call so far>".
@@ -82,7 +85,8 @@ class SeqOverlapper
     SequenceVector mSources;
 
   private:
-    // The rectangle of the anchor and its score; false when the source index names no source.
+    // The rectangle of the anchor and its score; false when the source index names no source or
+    // the rectangle is empty.
     struct Overlap;
     bool Align(const SampleSearchResult& anchor, const Sequence& query, Overlap& out);
     // Enters the overlap as the edge source -> query when the pair is new (then true) or its

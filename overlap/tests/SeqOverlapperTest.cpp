@@ -197,6 +197,99 @@ TEST(BandedAligner, TwoColumnsGiveTheWholeTableScore)
     }
 }
 
+// A band at least as wide as the stretch scores as one exactly as wide (the whole table says so
+// for widths up to 3n + 50), so the aligner may cut any wider band, up to the greatest int, to
+// the stretch.
+TEST(BandedAligner, BandsWiderThanTheStretchScoreAsOneAsWide)
+{
+    for (unsigned seed = 1; seed <= 2000; ++seed)
+    {
+        std::mt19937 rng(seed);
+        const std::string alphabet = seed % 2 ? "AC" : "ACGTn";
+        const Sequence a = Make(RandomBases(rng, 1 + static_cast<int>(rng() % 60), alphabet));
+        const Sequence b = Make(RandomBases(rng, 1 + static_cast<int>(rng() % 80), alphabet));
+        const int aLength = static_cast<int>(a.mBases.size());
+        const int aStart = static_cast<int>(rng() % static_cast<unsigned>(aLength));
+        const int aEnd = aStart + static_cast<int>(rng() % static_cast<unsigned>(aLength - aStart));
+        const int n = aEnd - aStart + 1;
+        const int bStart = static_cast<int>(rng() % (b.mBases.size() + 20)) - 10;
+        BandedAligner exact(n);
+        const int expected = WholeTableScore(exact, a, aStart, aEnd, b, bStart);
+        const int wider = n + 1 + static_cast<int>(rng() % static_cast<unsigned>(2 * n + 50));
+        BandedAligner lean(1);
+        for (int w : {n, n + 1, wider, 1 << 30, INT_MAX})
+        {
+            const std::string trace = "seed " + std::to_string(seed) + " W " + std::to_string(w) +
+                                      " a " + Bases(a) + " [" + std::to_string(aStart) + "," +
+                                      std::to_string(aEnd) + "] b " + Bases(b) + " from " +
+                                      std::to_string(bStart);
+            if (w <= wider)
+            {
+                BandedAligner whole(w);
+                ASSERT_EQ(WholeTableScore(whole, a, aStart, aEnd, b, bStart), expected) << trace;
+            }
+            lean.mBandWidth = w;
+            ASSERT_EQ(lean.ComputeScore(a, aStart, aEnd, b, bStart, 0), expected) << trace;
+        }
+    }
+}
+
+// Half-widths from 2^30 up: 2W + 1 leaves the int range, yet they score as a band as wide as the
+// stretch, alone and in the overlapper.
+TEST(BandedAligner, HalfWidthsPastHalfTheIntRange)
+{
+    struct Row
+    {
+        const char* name;
+        std::string a;
+        std::string b;
+        int expected;
+    };
+    const Row rows[] = {
+        {"identical stretches", "ACGTACGTAC", "ACGTACGTAC", 10},
+        {"one mismatch", "ACGTACGTAC", "ACGTTCGTAC", 8},
+        {"all mismatches", "AAAA", "CCCC", -4},
+        {"one gap each side", "ACGCATGCAG", "ACGTCATGCA", 5},
+        {"b ends early: the last cell keeps 0", "ACGTAC", "ACG", 0},
+    };
+    for (int w : {1 << 30, INT_MAX - 1, INT_MAX})
+    {
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(std::string(row.name) + " W " + std::to_string(w));
+            BandedAligner al(w);
+            const Sequence a = Make(row.a);
+            EXPECT_EQ(al.ComputeScore(a, 0, static_cast<int>(row.a.size()) - 1, Make(row.b), 0, 0),
+                      row.expected);
+        }
+    }
+
+    // 400 shared characters with 5 mismatches: the same lines and edge at W = 10 and past 2^30.
+    std::mt19937 rng(12);
+    const std::string shared = RandomBases(rng, 400);
+    std::string changed = shared;
+    for (int p : {50, 120, 190, 260, 330})
+    {
+        changed[static_cast<size_t>(p)] = changed[static_cast<size_t>(p)] == 'A' ? 'C' : 'A';
+    }
+    const Sequence source = Make(RandomBases(rng, 100) + shared, "s");
+    const Sequence query = Make(changed + RandomBases(rng, 100), "q");
+    SeqOverlapper narrow = WithSources({source});
+    OverlapGraph narrowGraph;
+    const std::string narrowPrinted = CompareOutput(narrow, query, narrowGraph);
+    EXPECT_NE(narrowPrinted.find("score = 390 cutoff = 384\nNum edges=1\n"), std::string::npos)
+        << narrowPrinted;
+    for (int w : {1 << 30, INT_MAX})
+    {
+        SCOPED_TRACE(w);
+        SeqOverlapper o = WithSources({source});
+        o.mBandWidth = w;
+        OverlapGraph graph;
+        EXPECT_EQ(CompareOutput(o, query, graph), narrowPrinted);
+        EXPECT_EQ(Printed(graph), Printed(narrowGraph));
+    }
+}
+
 TEST(SeqOverlapper, ForwardOverlapIsPrintedAndEntered)
 {
     std::mt19937 rng(2024);
@@ -335,26 +428,49 @@ TEST(SeqOverlapper, EvaluateRevHitsKeepsTheBetterScore)
     EXPECT_EQ(Bases(query), ReverseComplement(Bases(source)));
 }
 
-// Anchors whose places lie at the two ends of the int range: their diagonal misses both
-// sequences, so nothing is scored, printed or entered, on either strand.
-TEST(SeqOverlapper, AnchorsAtTheEndsOfTheIntRange)
+// Anchors whose diagonal misses both sequences: the rectangle is empty (n <= 0), so the anchor
+// is skipped on either strand: nothing printed, nothing entered, not even an edge whose cutoff
+// trunc(0.96 n) a score of 0 would reach. A later source's anchor is still handled.
+TEST(SeqOverlapper, AnchorsOffBothSequencesAreSkipped)
 {
     std::mt19937 rng(7);
     const Sequence source = Make(RandomBases(rng, 400), "s");
     const Sequence query = Make(Bases(source), "q");
-    SeqOverlapper o = WithSources({source});
-    const std::pair<int, int> places[] = {{INT_MIN, INT_MAX}, {INT_MAX, INT_MIN}};
-    for (const auto& [queryPlace, sourcePlace] : places)
+    const Sequence later = Make(Bases(source), "t");
+    SeqOverlapper o = WithSources({source, later});
+    const Sequence reverse = Make(ReverseComplement(Bases(source)), "q");
+    struct Row
     {
-        SCOPED_TRACE(std::to_string(queryPlace) + " " + std::to_string(sourcePlace));
-        SampleSearchResultVec anchor;
-        anchor.mResults.push_back({0, 0, 0, queryPlace, sourcePlace});
-        OverlapGraph graph;
+        const char* name;
+        int queryPlace;
+        int sourcePlace;
+    };
+    const Row rows[] = {
+        {"source place at the source's end (n = 0)", 0, 400},
+        {"source place far past it (n = -950)", 0, 1350},
+        {"query place at the query's end (n = 0)", 400, 0},
+        {"query place far past it (n = -950)", 1350, 0},
+        {"ends of the int range", INT_MIN, INT_MAX},
+        {"ends of the int range, turned", INT_MAX, INT_MIN},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // Source 0 is anchored off both sequences; a hit of it on its main diagonal after the
+        // anchor is ignored as every hit after an anchor is. Source 1 has a sound anchor.
+        SampleSearchResultVec results;
+        results.mResults.push_back({0, 0, 0, row.queryPlace, row.sourcePlace});
+        results.mResults.push_back({0, 0, 1, 10, 10});
+        results.mResults.push_back({1, 0, 0, 0, 0});
+        OverlapGraph forward;
         CoutCapture capture;
-        o.EvaluateFwdHits(anchor, query, graph);
-        o.EvaluateRevHits(anchor, query, graph);
-        EXPECT_EQ(capture.Text(), "Num edges=0\n");
-        EXPECT_EQ(Printed(graph), "");
+        o.EvaluateFwdHits(results, query, forward);
+        EXPECT_EQ(capture.Text(), "q<-->t\t\t0,399/0,399\t\tscore = 400 cutoff = 384\n"
+                                  "Num edges=1\n");
+        EXPECT_EQ(Printed(forward), "t\tq {400,400,0,0,1}\n");
+        OverlapGraph reversed;
+        o.EvaluateRevHits(results, reverse, reversed);
+        EXPECT_EQ(Printed(reversed), "t\tq {400,400,0,0,0}\n");
     }
 }
 
