@@ -133,36 +133,38 @@ void ReportStrayKeyword(const std::string& keyword, const std::string& line)
               << " linesize=" << line.size() << " templine=" << line << "\n";
 }
 
-// How the search for one of a contig's AF, BS or RD sections ended.
+// How the search for one of a contig's BQ, AF, BS or RD sections ended.
 enum class SectionSearch
 {
     Found,     // line carries the keyword (or, as the current line, mentions it)
-    Absent,    // only for the base segments: line carries "RD", the contig has no BS lines
+    Absent,    // line carries the keyword of the section after it ("AF" for the qualities, "RD"
+               // for the base segments): the contig has no such section
     ContigEnd, // the input ended, a line mentions the keyword without carrying it (reported), or
                // line carries "CO": the contig has nothing more
 };
 
-// The search for a contig's AF, BS or RD section: the section search, except that a line that
-// carries "CO" ends it there, so that a contig without reads (the writer gives such a contig no
-// AF, BS or RD lines) or one cut short does not take the sections of the next contig, whose CO
-// search then takes that line as its current line. Files of some assemblers have no BS lines at
-// all, so for the base segments a line that carries "RD" ends the search too, and the read
-// section is searched from there. A line that carries more than one of these keywords is the
-// record of the one that stands first ("AF CO U 1" places a read named CO, "RD BS 1 0 0" starts
-// a read named BS).
+// The search for a contig's BQ, AF, BS or RD section: the section search, except that a line
+// that carries "CO" ends it there, so that a contig without reads (the writer gives such a
+// contig no AF, BS or RD lines), one without qualities or one cut short does not take the
+// sections of the next contig, whose CO search then takes that line as its current line. A
+// contig may lack its qualities or, in files of some assemblers, its base segments: a line that
+// carries next, the keyword of the section after them ("AF" or "RD"), ends the search too, and
+// that section is searched from there. A line that carries more than one of these keywords is
+// the record of the one that stands first ("AF CO U 1" places a read named CO, "RD BS 1 0 0"
+// starts a read named BS, "AF BQ U 1" places a read named BQ).
 SectionSearch FindContigSection(std::istream& in, const std::string& keyword, std::string& line,
-                                bool readsEndIt)
+                                const char* next)
 {
     // How a line ends the search when it is a stop line; Found when it is not one.
     const auto endOf = [&](const std::string& l) {
         const size_t own = CarriedAt(l, keyword);
         const size_t contig = CarriedAt(l, "CO");
-        const size_t read = readsEndIt ? CarriedAt(l, "RD") : std::string_view::npos;
-        if (contig < own && contig < read)
+        const size_t after = next ? CarriedAt(l, next) : std::string_view::npos;
+        if (contig < own && contig < after)
         {
             return SectionSearch::ContigEnd;
         }
-        return read < own && read < contig ? SectionSearch::Absent : SectionSearch::Found;
+        return after < own && after < contig ? SectionSearch::Absent : SectionSearch::Found;
     };
     SectionSearch stop = endOf(line);
     if (stop != SectionSearch::Found)
@@ -314,22 +316,29 @@ void AceFile::Read(std::istream& in)
             continue;
         }
         line = ParseCO(in, line, contigIndex);
-        if (FindTokenPlusWS(in, "BQ", line))
+        const SectionSearch qualities = FindContigSection(in, "BQ", line, "AF");
+        if (qualities == SectionSearch::Found)
         {
             line = ParseBQ(in, line, contigIndex);
-            if (FindContigSection(in, "AF", line, false) == SectionSearch::Found)
+        }
+        else
+        {
+            // No values for the consensus just read: none of what the contig held stays.
+            mContigs[contigIndex].mQuality.mValues.clear();
+        }
+        if (qualities != SectionSearch::ContigEnd &&
+            FindContigSection(in, "AF", line, nullptr) == SectionSearch::Found)
+        {
+            line = ParseAF(in, line, contigIndex);
+            const SectionSearch segments = FindContigSection(in, "BS", line, "RD");
+            if (segments == SectionSearch::Found)
             {
-                line = ParseAF(in, line, contigIndex);
-                const SectionSearch segments = FindContigSection(in, "BS", line, true);
-                if (segments == SectionSearch::Found)
-                {
-                    line = ParseBS(in, line, contigIndex);
-                }
-                if (segments != SectionSearch::ContigEnd &&
-                    FindContigSection(in, "RD", line, false) == SectionSearch::Found)
-                {
-                    line = ParseRD(in, line, contigIndex);
-                }
+                line = ParseBS(in, line, contigIndex);
+            }
+            if (segments != SectionSearch::ContigEnd &&
+                FindContigSection(in, "RD", line, nullptr) == SectionSearch::Found)
+            {
+                line = ParseRD(in, line, contigIndex);
             }
         }
         ++contigIndex;
@@ -398,7 +407,9 @@ std::string AceFile::ParseBQ(std::istream& in, std::string& line, int& contigInd
     size_t p = 0;
     std::vector<int> lineValues;
     ForEachAceLine(in, line, [&](std::string& l) {
-        if (ContainsWSPadded(l, "AF") || ContainsOnlyWS(l))
+        // A line that carries "CO" (the next contig right after the values) ends them as one
+        // that carries "AF" does, and is handed on.
+        if (ContainsWSPadded(l, "AF") || ContainsWSPadded(l, "CO") || ContainsOnlyWS(l))
         {
             return true;
         }

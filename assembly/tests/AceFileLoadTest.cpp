@@ -9,9 +9,12 @@
 #include <zlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -301,6 +304,87 @@ TEST(AceFileLoad, CrLfTwinsLoadAsTheirFiles)
     // The qualities of the file, not fixed values, reach the reads of the twin.
     const Load load = Loaded([&](AceFile& a) { a.ReadAll(dir.Path("crlf")); });
     EXPECT_EQ(load.summary, kReadAllSummary);
+}
+
+// The lines of a text.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST(AceFileLoad, ContigWithoutQualitiesLoadsBesideTheOthers)
+{
+    // The phrap-shaped file with the BQ section of its first contig removed: that contig's
+    // consensus gets the fixed values and no clip, and its reads and the whole other contig load
+    // as from the whole file, with the qualities of the quality file on the right reads.
+    std::ifstream in(std::string(VELMOR_ASSEMBLY_TEST_DATA) + "/phrap-two-contigs.ace");
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t bq = whole.find("\nBQ\n") + 1;
+    ASSERT_LT(whole.find("CO Contig1"), bq);
+    std::string cut = whole;
+    cut.erase(bq, whole.find("\n\n", bq) + 2 - bq);
+    // Values 1.. for a read of the first contig (the last first, as it is complemented), 5.. for
+    // one of the second.
+    const auto run = [](int from, int count) {
+        std::string out;
+        for (int v = from; v < from + count; ++v)
+        {
+            out += " " + std::to_string(v);
+        }
+        return out + "\n";
+    };
+    const std::string qual = ">sample-1.g1\n" + run(1, 35) + ">sample-2.b1\n" + run(5, 30);
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    for (const std::string base : {"whole", "cut"})
+    {
+        const std::string& text = base == "whole" ? whole : cut;
+        dir.Write(base + ".ace", text);
+        dir.Write(base + ".qual", qual);
+        WriteGzip(dir.Path("z" + base + ".ace.gz"), text);
+    }
+    struct Row
+    {
+        const char* name;
+        std::function<void(AceFile&, const std::string&)> load;
+    };
+    const Row rows[] = {
+        {"ReadName", [&](AceFile& a, const std::string& base) { a.Read(dir.Path(base + ".ace")); }},
+        {"ReadNameGzip",
+         [&](AceFile& a, const std::string& base) { a.Read(dir.Path("z" + base + ".ace.gz")); }},
+        {"ReadAllBase", [&](AceFile& a, const std::string& base) { a.ReadAll(dir.Path(base)); }},
+    };
+    std::string twenties;
+    for (int i = 0; i < 60; ++i)
+    {
+        twenties += "20 ";
+    }
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const Load full = Loaded([&](AceFile& a) { row.load(a, "whole"); });
+        const Load part = Loaded([&](AceFile& a) { row.load(a, "cut"); });
+        EXPECT_EQ(part.err, full.err);
+        EXPECT_EQ(part.out, full.out);
+        const std::vector<std::string> want = Lines(full.summary);
+        const std::vector<std::string> got = Lines(part.summary);
+        ASSERT_EQ(got.size(), 8u);
+        ASSERT_EQ(want.size(), got.size());
+        EXPECT_EQ(got[1], "Contig1 TTTCCTCATG*AATTCAAAAccatgtccGTAAT*TAGGCGAAATAGTAAACCATTTTACG "
+                          "clip -1,-1 copy " +
+                              twenties);
+        // The statistics line and the first contig's line differ; every other line is the same.
+        for (size_t i = 2; i < got.size(); ++i)
+        {
+            EXPECT_EQ(got[i], want[i]) << "line " << i;
+        }
+    }
 }
 
 TEST(AceFileLoad, ReadAllTakesEachCompressedTwinOnItsOwn)

@@ -672,8 +672,8 @@ TEST(AceFileRead, RandomContigsReadBackWhole)
 }
 
 // The reader written step by step from the format's description (with the rules for files
-// without BS or DS lines, for contigs without reads and for surplus DS lines), to compare with
-// on noisy files.
+// without BS or DS lines, for contigs without reads or qualities and for surplus DS lines), to
+// compare with on noisy files.
 class LiteralAceReader
 {
   public:
@@ -698,21 +698,26 @@ class LiteralAceReader
                 continue;
             }
             line = ParseCO(line, c);
-            if (Search("BQ", line))
+            const int qualities = SearchInContig("BQ", line);
+            if (qualities == kFound)
             {
                 line = ParseBQ(line, c);
-                if (SearchInContig("AF", line) == kFound)
+            }
+            else
+            {
+                mAce.mContigs[static_cast<size_t>(c)].mQuality.mValues.clear();
+            }
+            if (qualities != kFailed && SearchInContig("AF", line) == kFound)
+            {
+                line = ParseAF(line, c);
+                const int segments = SearchInContig("BS", line);
+                if (segments == kFound)
                 {
-                    line = ParseAF(line, c);
-                    const int segments = SearchInContig("BS", line);
-                    if (segments == kFound)
-                    {
-                        line = ParseBS(line, c);
-                    }
-                    if (segments != kFailed && SearchInContig("RD", line) == kFound)
-                    {
-                        line = ParseRD(line, c);
-                    }
+                    line = ParseBS(line, c);
+                }
+                if (segments != kFailed && SearchInContig("RD", line) == kFound)
+                {
+                    line = ParseRD(line, c);
                 }
             }
             ++c;
@@ -739,7 +744,7 @@ class LiteralAceReader
     }
 
   private:
-    static constexpr int kFound = 0, kNoSegments = 1, kFailed = 2;
+    static constexpr int kFound = 0, kAbsent = 1, kFailed = 2;
 
     // A carriage return that ends a line, before its newline or the end of input, is no part of
     // it.
@@ -802,9 +807,9 @@ class LiteralAceReader
         Stray(k, line);
         return false;
     }
-    // The search for a contig's AF, BS or RD lines, which a line of the next contig's CO record
-    // ends, and for BS also a read line; a line that carries several of these keywords is the
-    // record of the one that stands first.
+    // The search for a contig's BQ, AF, BS or RD lines, which a line of the next contig's CO
+    // record ends, for BQ also a placement line and for BS a read line; a line that carries
+    // several of these keywords is the record of the one that stands first.
     int SearchInContig(const std::string& k, std::string& line)
     {
         const auto ends = [&k](const std::string& l) {
@@ -813,10 +818,11 @@ class LiteralAceReader
             };
             size_t first = at(k);
             int result = kFound;
-            if (k == "BS" && at("RD") < first)
+            const std::string after = k == "BQ" ? "AF" : k == "BS" ? "RD" : "";
+            if (!after.empty() && at(after) < first)
             {
-                first = at("RD");
-                result = kNoSegments;
+                first = at(after);
+                result = kAbsent;
             }
             return at("CO") < first ? kFailed : result;
         };
@@ -891,7 +897,7 @@ class LiteralAceReader
         for (;;)
         {
             Next(line);
-            if (Carries(line, "AF") || Blank(line))
+            if (Carries(line, "AF") || Carries(line, "CO") || Blank(line))
             {
                 break;
             }
@@ -1027,49 +1033,57 @@ class LiteralAceReader
     std::ostringstream mErr;
 };
 
-// Everything the reader fills, as text, maps in their own order.
+// Everything the reader fills in one contig, as text, maps in their own order.
+std::string DumpContig(Contig& c)
+{
+    std::ostringstream out;
+    out << "CO[" << c.mName << "] " << c.mNumPaddedBases << ' ' << c.mNumReads << ' '
+        << c.mNumBaseSeqs << " [" << BasesOf(c) << "]\nBQ";
+    for (int v : c.mQuality.mValues)
+    {
+        out << ' ' << v;
+    }
+    out << "\nAF";
+    for (size_t i = 0; i < c.mAlignStart.size(); ++i)
+    {
+        out << ' ' << int(c.mAlignDir[i]) << ':' << c.mAlignStart[i];
+    }
+    out << "\n";
+    for (const BaseSegment& b : c.mBaseSegments)
+    {
+        out << "BS " << b.mStart << ' ' << b.mEnd << " [" << b.mReadName << "]\n";
+    }
+    for (const Sequence& r : c.mReads.mSeqs)
+    {
+        out << "RD[" << r.mName << "] [" << BasesOf(r) << "] [" << r.mDescription << "]\n";
+    }
+    for (const std::string& qa : c.mQALines)
+    {
+        out << "QA[" << qa << "]\n";
+    }
+    for (const auto& e : c.mTemplateReadMap)
+    {
+        out << "T " << e.first << ' ' << e.second << '\n';
+    }
+    for (const auto& e : c.mReadTemplateMap)
+    {
+        out << "N " << e.first << ' ' << e.second << '\n';
+    }
+    for (const auto& e : c.mReadDirectionMap)
+    {
+        out << "D " << e.first << ' ' << e.second << '\n';
+    }
+    return out.str();
+}
+
+// Everything the reader fills, as text.
 std::string Dump(AceFile& ace)
 {
     std::ostringstream out;
     out << ace.mIsConsistent << ' ' << ace.mNumContigs << ' ' << ace.mNumReads << '\n';
     for (Contig& c : ace.mContigs)
     {
-        out << "CO[" << c.mName << "] " << c.mNumPaddedBases << ' ' << c.mNumReads << ' '
-            << c.mNumBaseSeqs << " [" << BasesOf(c) << "]\nBQ";
-        for (int v : c.mQuality.mValues)
-        {
-            out << ' ' << v;
-        }
-        out << "\nAF";
-        for (size_t i = 0; i < c.mAlignStart.size(); ++i)
-        {
-            out << ' ' << int(c.mAlignDir[i]) << ':' << c.mAlignStart[i];
-        }
-        out << "\n";
-        for (const BaseSegment& b : c.mBaseSegments)
-        {
-            out << "BS " << b.mStart << ' ' << b.mEnd << " [" << b.mReadName << "]\n";
-        }
-        for (const Sequence& r : c.mReads.mSeqs)
-        {
-            out << "RD[" << r.mName << "] [" << BasesOf(r) << "] [" << r.mDescription << "]\n";
-        }
-        for (const std::string& qa : c.mQALines)
-        {
-            out << "QA[" << qa << "]\n";
-        }
-        for (const auto& e : c.mTemplateReadMap)
-        {
-            out << "T " << e.first << ' ' << e.second << '\n';
-        }
-        for (const auto& e : c.mReadTemplateMap)
-        {
-            out << "N " << e.first << ' ' << e.second << '\n';
-        }
-        for (const auto& e : c.mReadDirectionMap)
-        {
-            out << "D " << e.first << ' ' << e.second << '\n';
-        }
+        out << DumpContig(c);
     }
     return out.str();
 }
@@ -1125,6 +1139,8 @@ TEST(AceFileRead, NoisyFilesReadAsTheStepsSay)
         "  BQ\r ",
         "AF\rx",
         "\r\r",
+        "AF BQ U 2",
+        "CO BQ 3 1 0 U",
     };
     for (unsigned seed = 1; seed <= 1500; ++seed)
     {
@@ -1418,6 +1434,182 @@ TEST(AceFileRead, CrLfTwinsReadAsTheirFiles)
         EXPECT_EQ(ReadAceText(twin, row.twin), messages);
         EXPECT_EQ(Dump(twin), Dump(lf));
         EXPECT_EQ(WrittenAce(twin), WrittenAce(lf));
+    }
+}
+
+TEST(AceFileRead, ContigsWithoutQualitiesKeepTheirReads)
+{
+    // A contig without a BQ section: the search for it stops at the contig's AF line or at the
+    // next contig's CO line, and a CO line right after the values ends them too. The contig has
+    // no qualities, keeps its own reads when it is the last, and the next contig reads whole, as
+    // it reads alone; CR LF twins read alike.
+    const std::string next = "CO c2 4 1 1 U\nTTGG\n\nBQ\n20 21 22 23\n\nAF r2 C 1\nBS 1 4 r2\n\n"
+                             "RD r2 4 0 0\nTTGG\n\nQA 1 4 1 4\nDS TEMPLATE: t2 DIRECTION: rev\n";
+    const std::string named = "CO BQ 2 1 1 U\nAC\n\nBQ\n7 8\n\nAF BQ U 1\nBS 1 2 BQ\n\n"
+                              "RD BQ 2 0 0\nAC\n\nDS x\n";
+    const std::string reads = "AF r1 U 1\nBS 1 4 r1\n\nRD r1 4 0 0\nACGT\n\nQA 1 4 1 4\n"
+                              "DS TEMPLATE: t1 DIRECTION: fwd\n\n";
+    struct Row
+    {
+        const char* name;
+        std::string first;
+        std::string next;
+        std::vector<int> values;        // of the first contig
+        std::vector<std::string> names; // of its reads
+    };
+    const Row rows[] = {
+        {"NoQualities", "CO c1 4 1 1 U\nACGT\n\n" + reads, next, {}, {"r1"}},
+        {"NoQualitiesNorReads", "CO c1 4 0 0 U\nACGT\n\n", next, {}, {}},
+        {"NoQualitiesBeforeAContigNamedBQ", "CO c1 4 0 0 U\nACGT\n\n", named, {}, {}},
+        {"NoQualitiesAndAReadNamedBQ",
+         "CO c1 4 1 1 U\nACGT\n\nAF BQ U 1\nBS 1 4 BQ\n\nRD BQ 4 0 0\nACGT\n\nDS x\n\n",
+         next,
+         {},
+         {"BQ"}},
+        {"ContigRightAfterTheValues",
+         "CO c1 4 0 0 U\nACGT\n\nBQ\n10 20 30 40\n",
+         next,
+         {10, 20, 30, 40},
+         {}},
+        {"ContigNamedBQRightAfterTheValues",
+         "CO c1 5 0 0 U\nA*CGT\n\nBQ\n10 20\n30 40\n",
+         named,
+         {10, 0, 20, 30, 40},
+         {}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string as = "AS 1 " + std::to_string(row.names.size()) + "\n\n";
+        AceFile last;
+        EXPECT_EQ(ReadAceText(last, as + row.first), "");
+        AceFile alone;
+        ReadAceText(alone, "AS 1 1\n\n" + row.next);
+
+        const std::string text =
+            "AS 2 " + std::to_string(row.names.size() + 1) + "\n\n" + row.first + row.next;
+        AceFile ace;
+        EXPECT_EQ(ReadAceText(ace, text), "");
+        EXPECT_TRUE(ace.mIsConsistent);
+        ASSERT_EQ(ace.mContigs.size(), 2u);
+        Contig& c = ace.mContigs[0];
+        EXPECT_EQ(c.mName, "c1");
+        EXPECT_EQ(c.mQuality.mValues, row.values);
+        std::vector<std::string> names;
+        for (const Sequence& r : c.mReads.mSeqs)
+        {
+            names.push_back(r.mName);
+        }
+        EXPECT_EQ(names, row.names);
+        EXPECT_EQ(c.mAlignStart.size(), row.names.size());
+        EXPECT_EQ(DumpContig(c), DumpContig(last.mContigs[0]));
+        EXPECT_EQ(DumpContig(ace.mContigs[1]), DumpContig(alone.mContigs[0]));
+
+        AceFile twin;
+        EXPECT_EQ(ReadAceText(twin, CrLf(text)), "");
+        EXPECT_EQ(Dump(twin), Dump(ace));
+    }
+
+    // Read again without its BQ section, a contig keeps no qualities of what it held.
+    AceFile again;
+    ReadAceText(again, "AS 1 1\n\n" + next);
+    EXPECT_EQ(ReadAceText(again, "AS 1 1\n\nCO c1 4 1 1 U\nACGT\n\n" + reads), "");
+    EXPECT_TRUE(again.mContigs[0].mQuality.mValues.empty());
+    ASSERT_EQ(again.mContigs[0].mReads.mSeqs.size(), 1u);
+    EXPECT_EQ(again.mContigs[0].mReads.mSeqs[0].mName, "r1");
+}
+
+// The text without the BQ section of the contig named name: from its BQ line through the
+// blank line after its values, or with keepBlank up to that blank line.
+std::string WithoutQualities(const std::string& text, const std::string& name, bool keepBlank)
+{
+    const size_t bq = text.find("\nBQ\n", text.find("CO " + name + " ")) + 1;
+    const size_t blank = text.find("\n\n", bq);
+    std::string out = text;
+    out.erase(bq, blank + (keepBlank ? 1 : 2) - bq);
+    return out;
+}
+
+// One contig as WriteAce writes it.
+std::string WrittenContig(Contig& c)
+{
+    std::ostringstream out;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    c.WriteAce(out);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    return out.str();
+}
+
+TEST(AceFileRead, FilesWithOneQualitySectionRemoved)
+{
+    // Real-shaped files with the BQ section of one contig removed, first, inside or last: that
+    // contig loses only its qualities, and every other contig reads exactly as in the whole file.
+    std::ifstream phrapFile(std::string(VELMOR_ASSEMBLY_TEST_DATA) + "/phrap-two-contigs.ace");
+    const std::string phrap((std::istreambuf_iterator<char>(phrapFile)),
+                            std::istreambuf_iterator<char>());
+    ASSERT_FALSE(phrap.empty());
+    AceFile nine;
+    const char* const consensus[] = {"ACGT*ACGTTGCA", "GGATC",   "TTAC*GA*TTACG", "CA",
+                                     "AAAACCCCGGGG",  "GATTACA", "C*C*C*CGT",     "TGCATGCA",
+                                     "ACGTAC*"};
+    const int reads[] = {3, 1, 4, 2, 5, 0, 3, 2, 4};
+    for (int i = 0; i < 9; ++i)
+    {
+        nine.mContigs.push_back(
+            ContigToWrite("Contig" + std::to_string(i + 1), consensus[i], reads[i]));
+        nine.mNumReads += reads[i];
+    }
+    nine.mNumContigs = 9;
+    const std::string written = WrittenAce(nine);
+
+    struct Row
+    {
+        const char* name;
+        const std::string& text;
+        std::vector<int> removed; // the contigs whose BQ section is removed, one at a time
+    };
+    const Row rows[] = {
+        {"Phrap", phrap, {0, 1}}, {"NineContigs", written, {0, 4, 5, 8}}, // Contig6 has no reads
+    };
+    for (const Row& row : rows)
+    {
+        AceFile whole;
+        ASSERT_EQ(ReadAceText(whole, row.text), "") << row.name;
+        for (int k : row.removed)
+        {
+            for (bool keepBlank : {false, true})
+            {
+                SCOPED_TRACE(std::string(row.name) + " without the BQ section of contig " +
+                             std::to_string(k) + (keepBlank ? ", its blank line kept" : ""));
+                const std::string cut =
+                    WithoutQualities(row.text, whole.mContigs[k].mName, keepBlank);
+                ASSERT_NE(cut, row.text);
+                AceFile ace;
+                EXPECT_EQ(ReadAceText(ace, cut), "");
+                EXPECT_TRUE(ace.mIsConsistent);
+                ASSERT_EQ(ace.mContigs.size(), whole.mContigs.size());
+                for (size_t j = 0; j < whole.mContigs.size(); ++j)
+                {
+                    SCOPED_TRACE("contig " + std::to_string(j));
+                    Contig want = whole.mContigs[j];
+                    if (static_cast<int>(j) == k)
+                    {
+                        ASSERT_FALSE(want.mQuality.mValues.empty());
+                        want.mQuality.mValues.clear();
+                    }
+                    EXPECT_EQ(DumpContig(ace.mContigs[j]), DumpContig(want));
+                    if (static_cast<int>(j) != k)
+                    {
+                        EXPECT_EQ(WrittenContig(ace.mContigs[j]), WrittenContig(whole.mContigs[j]));
+                    }
+                }
+                AceFile twin;
+                EXPECT_EQ(ReadAceText(twin, CrLf(cut)), "");
+                EXPECT_EQ(Dump(twin), Dump(ace));
+            }
+        }
     }
 }
 
