@@ -1,13 +1,120 @@
 // Fuzz target: the ACE reader on any text, then the model's main computations on what it read:
 // read hash, qualities, clips, statistics, templates, coverage, consensus and WriteAce of each
-// contig.
+// contig; then each contig shifted, and each small one copied with its consensus rebuilt and split
+// at two windows inside it.
 #include "fuzz/FuzzSupport.h"
 
 #include "assembly/AceFile.h"
 
+#include <stdint.h>
+
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace {
+
+// A copy or a split builds as many columns as the reads span, and re-votes the consensus: only
+// contigs of at most this many columns, in their consensus and in their reads' span, are copied
+// and split, so that a run stays within a few megabytes.
+constexpr int64_t kMaxColumns = 1 << 14;
+
+// The reads that have a start.
+size_t PlacedReads(const Contig& contig)
+{
+    return std::min(contig.mReads.mSeqs.size(), contig.mAlignStart.size());
+}
+
+// The columns from the least start to the greatest read end, in 64 bits; 0 without reads. A read
+// without a start counts at 0, where CopyRead puts it when a split moves it into a piece.
+int64_t ReadSpan(const Contig& contig)
+{
+    const size_t reads = contig.mReads.mSeqs.size();
+    if (reads == 0)
+    {
+        return 0;
+    }
+    int64_t first = INT64_MAX;
+    int64_t last = INT64_MIN;
+    for (size_t i = 0; i < reads; ++i)
+    {
+        const int64_t start = i < contig.mAlignStart.size() ? contig.mAlignStart[i] : 0;
+        first = std::min(first, start);
+        last = std::max(last, start + static_cast<int64_t>(contig.mReads.mSeqs[i].mBases.size()));
+    }
+    return last - first;
+}
+
+// FixupAlignStarts(0) records the least and greatest start (the greatest from 0), moves the least
+// read to 0, and a second normalisation to the recorded least start puts every read back when
+// no shifted start left the int range. Returns the starts as shifted to 0.
+std::vector<int> CheckShift(const Contig& contig)
+{
+    const size_t placed = PlacedReads(contig);
+    Contig shifted = contig;
+    int least = 0;
+    int greatest = 0;
+    shifted.FixupAlignStarts(0, least, greatest);
+    if (placed > 0)
+    {
+        const auto starts = contig.mAlignStart.begin();
+        const int wantLeast = *std::min_element(starts, starts + static_cast<long>(placed));
+        const int wantGreatest =
+            std::max(0, *std::max_element(starts, starts + static_cast<long>(placed)));
+        if (least != wantLeast || greatest != wantGreatest || shifted.mShiftMinStart != least ||
+            shifted.mShiftMaxStart != greatest)
+        {
+            fuzz::Fail("FixupAlignStarts recorded another least or greatest start");
+        }
+    }
+    const std::vector<int> toZero = shifted.mAlignStart;
+    if (int64_t{greatest} - least <= INT32_MAX)
+    {
+        int back = 0;
+        int top = 0;
+        shifted.FixupAlignStarts(least, back, top);
+        if (shifted.mAlignStart != contig.mAlignStart)
+        {
+            fuzz::Fail("FixupAlignStarts to the least start did not put the reads back");
+        }
+    }
+    return toZero;
+}
+
+// The copy operation: CopyContig into a new contig and its consensus rebuilt from the reads,
+// which are shifted as FixupAlignStarts(0) shifts them; then written.
+void CheckCopy(Contig& contig, const std::vector<int>& shiftedStarts)
+{
+    Contig copy;
+    contig.CopyContig(copy);
+    copy.CreateConsensusForCopy();
+    if (copy.mAlignStart != shiftedStarts ||
+        copy.mNumPaddedBases != static_cast<int>(copy.mBases.size()) ||
+        copy.mQuality.mValues.size() != copy.mBases.size())
+    {
+        fuzz::Fail("CreateConsensusForCopy shifted or sized the copy unlike FixupAlignStarts");
+    }
+    std::ostringstream out;
+    copy.WriteAce(out);
+}
+
+// Two windows inside the contig, the second carried over to a piece of the first: the split,
+// the keeping of pieces by size and template coverage, and the carrying of windows.
+void Split(const AceFile& ace, const Contig& contig)
+{
+    AceFile pieces;
+    pieces.mReadTrimQuality = ace.mReadTrimQuality;
+    pieces.mContigTrimQuality = ace.mContigTrimQuality;
+    pieces.mMinContigLength = ace.mMinContigLength;
+    pieces.mContigs.push_back(contig);
+    const int length = static_cast<int>(contig.mBases.size());
+    std::vector<int> starts = {length / 3, (2 * length) / 3};
+    std::vector<int> ends = {length / 2, (3 * length) / 4};
+    pieces.MultiSplitContig(length / 2, 0, starts, ends);
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -53,6 +160,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         contig.ComputeConsensus(0, static_cast<int>(contig.mBases.size()) - 1);
         std::ostringstream recomputed;
         contig.WriteAce(recomputed);
+
+        const std::vector<int> shiftedStarts = CheckShift(contig);
+        if (static_cast<int64_t>(contig.mBases.size()) <= kMaxColumns &&
+            ReadSpan(contig) <= kMaxColumns)
+        {
+            CheckCopy(contig, shiftedStarts);
+            Split(ace, contig);
+        }
     }
     return 0;
 }
