@@ -1,23 +1,16 @@
-// Loading an ACE file whose reads are interrupted by signals: a plain file and its gzip twin load
-// every read as an undisturbed load does, and a pipe, which cannot be read again, reports the
-// interruption. The loads run in a probe program with the fault library preloaded.
+// Loading an ACE file whose reads are interrupted by signals, sparsely or densely: a plain file,
+// its gzip twin and a pipe load every read as an undisturbed load does, in about the time of one.
+// The loads run in a probe program with the fault library preloaded.
+#include "foundation/tests/ProbeProcess.h"
 #include "foundation/tests/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <errno.h>
-#include <fcntl.h>
-#include <signal.h>
 #include <stdint.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,102 +23,25 @@
 
 namespace {
 
-testing::AssertionResult Holds(const std::string& text, const std::string& part)
+// A load that has not ended by then is taken for one that never ends.
+constexpr int kSeconds = 60;
+
+// Loads name (a pipe filled from source, when source is given) under faults.
+ProbeRun Probe(const TempDir& dir, const std::string& name,
+               const ProbeFaults& faults = ProbeFaults(), const std::string& source = "")
 {
-    if (text.find(part) != std::string::npos)
+    std::vector<std::string> arguments = {name};
+    if (!source.empty())
     {
-        return testing::AssertionSuccess();
+        arguments.push_back(source);
     }
-    return testing::AssertionFailure() << "\"" << part << "\" is not in \"" << text << "\"";
+    return RunProbe(dir, VELMOR_ACE_LOAD_PROBE, arguments, faults, VELMOR_FAULT_LIBRARY, kSeconds);
 }
 
-struct ProbeRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// The faults of one load: none when ranges is empty.
-struct Faults
-{
-    std::string file;
-    std::string ranges;
-    int interruptions = 1;
-};
-
-std::string Slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Starts the probe on name; its streams go to files of dir.
-pid_t StartProbe(const TempDir& dir, const std::string& name, const Faults& faults)
-{
-    std::vector<std::string> settings;
-    for (char** entry = environ; *entry != nullptr; ++entry)
-    {
-        settings.emplace_back(*entry);
-    }
-    if (!faults.ranges.empty())
-    {
-        settings.push_back(std::string("LD_PRELOAD=") + VELMOR_FAULT_LIBRARY);
-        settings.push_back("VELMOR_FAULT_FILE=" + faults.file);
-        settings.push_back("VELMOR_FAULT_RANGES=" + faults.ranges);
-        settings.push_back("VELMOR_FAULT_EINTR=" + std::to_string(faults.interruptions));
-        // The sanitizer runtime accepts a library loaded before it.
-        settings.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
-    }
-    std::vector<char*> envp;
-    for (std::string& setting : settings)
-    {
-        envp.push_back(setting.data());
-    }
-    envp.push_back(nullptr);
-    std::string program = VELMOR_ACE_LOAD_PROBE;
-    std::string argument = name;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    const std::string outPath = dir.Path("probe.out");
-    const std::string errPath = dir.Path("probe.err");
-    const pid_t child = fork();
-    if (child == 0)
-    {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0)
-        {
-            _exit(127);
-        }
-        execve(argv[0], argv, envp.data());
-        _exit(127);
-    }
-    return child;
-}
-
-ProbeRun Finish(const TempDir& dir, pid_t child)
-{
-    ProbeRun run;
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child)
-    {
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    run.out = Slurp(dir.Path("probe.out"));
-    run.err = Slurp(dir.Path("probe.err"));
-    std::filesystem::remove(dir.Path("probe.out"));
-    std::filesystem::remove(dir.Path("probe.err"));
-    return run;
-}
-
-ProbeRun Probe(const TempDir& dir, const std::string& name, const Faults& faults = Faults())
-{
-    return Finish(dir, StartProbe(dir, name, faults));
-}
-
-// Eight contigs of 125 reads with bases from a fixed seed, so that the gzip twin is not much
-// smaller than its refills: about 130 KB plain and 40 KB compressed.
-std::string Assembly()
+// Contigs of 400 bases with reads of 100, bases from a fixed seed. Eight contigs of 125 reads
+// make about 130 KB plain and 40 KB compressed, so that the gzip twin is not much smaller than
+// zlib's refills.
+std::string Assembly(int contigs = 8, int reads = 125)
 {
     uint32_t state = 12345;
     auto bases = [&](int length) {
@@ -137,8 +53,6 @@ std::string Assembly()
         }
         return text;
     };
-    const int contigs = 8;
-    const int reads = 125;
     const int length = 400;
     std::string ace =
         "AS " + std::to_string(contigs) + " " + std::to_string(contigs * reads) + "\n";
@@ -229,7 +143,7 @@ TEST(AceFileInterruptedRead, PlainAndGzipFilesLoadEveryRead)
             }
             const std::string name = file == 0 ? plain : gzip;
             SCOPED_TRACE(name + " " + row.name + " " + ranges);
-            const ProbeRun run = Probe(dir, name, Faults{name, ranges, row.interruptions});
+            const ProbeRun run = Probe(dir, name, ProbeFaults{name, ranges, row.interruptions, ""});
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.err, "");
             EXPECT_EQ(run.out, undisturbed.out);
@@ -237,51 +151,75 @@ TEST(AceFileInterruptedRead, PlainAndGzipFilesLoadEveryRead)
     }
 }
 
-// zlib has no way back in a pipe to bytes it dropped, so the load ends with the read error.
-TEST(AceFileInterruptedRead, PipeReportsTheInterruption)
+// Every other read interrupted, or every read once before its retry: each interruption used to
+// send the reader back to the start of the file, where the next one caught it again, and a load
+// of a plain file of 43 KB never ended. Each costs one more read(2) now.
+TEST(AceFileInterruptedRead, DenseInterruptionsLoadEveryRead)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const std::string text = Assembly(2, 100);
+    ASSERT_GT(text.size(), 40000u);
+    ASSERT_LT(text.size(), 48000u);
+    const std::string plain = dir.Write("a.ace", text);
+    const std::string gzip = dir.Path("a.ace.gz");
+    WriteGzip(gzip, text);
+    const ProbeRun undisturbed = Probe(dir, plain);
+    ASSERT_EQ(undisturbed.status, 0);
+    ASSERT_EQ(undisturbed.out.substr(0, 27), "contigs 2 reads 200 bases 8");
+
+    const char* const patterns[] = {"ri", "ir", "iiiiiiiiis"};
+    for (const std::string& name : {plain, gzip})
+    {
+        for (const char* pattern : patterns)
+        {
+            SCOPED_TRACE(name + " " + pattern);
+            const ProbeRun run = Probe(dir, name, ProbeFaults{name, "0-", 0, pattern});
+            EXPECT_EQ(run.status, 0) << "-1: still loading after " << kSeconds << " s";
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(run.out == undisturbed.out);
+        }
+    }
+}
+
+// A pipe cannot be read again, so a reader that dropped what it had in hand lost the rest of the
+// load; interrupted reads of a pipe lose nothing now, plain or compressed.
+TEST(AceFileInterruptedRead, PipesLoadEveryRead)
 {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const std::string text = Assembly();
-    const std::string fifo = dir.Path("a.ace");
+    const std::string plain = dir.Write("a.ace", text);
+    const std::string gzip = dir.Path("a.ace.gz");
+    WriteGzip(gzip, text);
+    const std::string fifo = dir.Path("pipe.ace");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const pid_t child = StartProbe(dir, fifo, Faults{fifo, "20000-", 1});
-    ASSERT_GT(child, 0);
+    const ProbeRun undisturbed = Probe(dir, plain);
+    ASSERT_EQ(undisturbed.status, 0);
+    ASSERT_EQ(undisturbed.out.substr(0, 24), "contigs 8 reads 1000 bas");
 
-    // The probe opens the pipe for reading once it runs; the writer waits for it, a while.
-    int writer = -1;
-    for (int tries = 0; tries < 1000 && writer < 0; ++tries)
+    struct Row
     {
-        writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-        if (writer < 0)
+        const char* name;
+        ProbeFaults faults;
+    };
+    const Row rows[] = {
+        {"Undisturbed", ProbeFaults()},
+        {"OnceAt20000", ProbeFaults{fifo, "20000-20001", 1, ""}},
+        {"EveryOtherRead", ProbeFaults{fifo, "0-", 0, "ri"}},
+        {"ShortReadsBetweenInterruptions", ProbeFaults{fifo, "0-", 0, "isrrrrrrrr"}},
+    };
+    for (const std::string& source : {plain, gzip})
+    {
+        for (const Row& row : rows)
         {
-            const timespec pause = {0, 10 * 1000 * 1000};
-            nanosleep(&pause, nullptr);
+            SCOPED_TRACE(source + " " + row.name);
+            const ProbeRun run = Probe(dir, fifo, row.faults, source);
+            EXPECT_EQ(run.status, 0) << "-1: still loading after " << kSeconds << " s";
+            EXPECT_EQ(run.err, "");
+            EXPECT_TRUE(run.out == undisturbed.out);
         }
     }
-    ASSERT_GE(writer, 0);
-    fcntl(writer, F_SETFL, 0);
-    // The probe stops reading at the interruption; the rest of the text finds no reader.
-    void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
-    size_t written = 0;
-    while (written < text.size())
-    {
-        const ssize_t n = write(writer, text.data() + written, text.size() - written);
-        if (n <= 0)
-        {
-            break;
-        }
-        written += static_cast<size_t>(n);
-    }
-    close(writer);
-    signal(SIGPIPE, previous);
-
-    const ProbeRun run = Finish(dir, child);
-    EXPECT_EQ(run.status, 0);
-    const std::string head = "ERROR: reading " + fifo + " failed";
-    EXPECT_EQ(run.err.substr(0, head.size() + 26), head + ": Interrupted system call\n");
-    EXPECT_TRUE(Holds(run.err, head + "; the assembly is incomplete.\n"));
-    EXPECT_NE(run.out.substr(0, 20), "contigs 8 reads 1000");
 }
 
 } // namespace

@@ -473,3 +473,44 @@ TEST_F(GzStreamTest, ReadErrorsMakeTheStreamBadWithOneLineOnStandardError)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
+
+// gzclose fails on a file whose last member was cut short by its end once zlib has met that end,
+// even when the reader stopped before the characters that precede it; the buffer's close follows.
+TEST_F(GzStreamTest, CloseFailsAsGzcloseDoesAfterAMemberCutShort)
+{
+    const std::string text(1000, 't');
+    WriteGzip("m.gz", text);
+    const std::string member = mTemp.Read("m.gz");
+    std::string badCheck = member;
+    badCheck[member.size() - 8] ^= 1;
+    struct Row
+    {
+        const char* name;
+        std::string bytes;
+        bool closes;
+    };
+    const Row rows[] = {
+        {"whole member", member, true},
+        {"trailer cut short", member.substr(0, member.size() - 4), false},
+        {"header cut short", member.substr(0, 5), false},
+        {"bad check", badCheck, true},
+        {"plain text", text, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string path = WritePlain("f", row.bytes);
+        gzFile reference = gzopen(path.c_str(), "rb");
+        ASSERT_NE(reference, nullptr);
+        char block[299];
+        gzread(reference, block, sizeof block);
+        EXPECT_EQ(gzclose(reference) == Z_OK, row.closes);
+
+        gzstreambuf buf;
+        ASSERT_NE(buf.open(path.c_str(), std::ios::in), nullptr);
+        testing::internal::CaptureStderr();
+        buf.sgetc();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(buf.close() == &buf, row.closes);
+    }
+}

@@ -8,10 +8,17 @@
 //   VELMOR_FAULT_WRITES  when set, the ranges are where writes fail (a full disk), not reads
 //   VELMOR_FAULT_EINTR   N: reads fail with EINTR instead, as when a signal handler without
 //                        SA_RESTART runs; each range interrupts N reads, then reads normally
-// A read that starts inside a range fails with EIO (or EINTR); one that starts before a range stops
-// short at it, as the kernel hands out the bytes read before a bad sector; the offsets of a pipe
-// count the bytes read from it. Writes fail alike with ENOSPC. read, pread, write and their
-// checked and 64-bit forms are covered; all else passes through.
+//   VELMOR_FAULT_EINTR_PATTERN  letters i, r and s, at most 64, taken in turn and over again by
+//                        the reads that start inside the ranges, with no end: i interrupts the
+//                        read (EINTR), r lets it through, s lets one byte at most through (a
+//                        short read, as a slow pipe gives). "ri" interrupts every other read,
+//                        "ir" every read once before its retry, "rrrrrrri" one read in eight.
+//                        It replaces VELMOR_FAULT_EINTR; a pattern of i alone never lets a
+//                        reader through.
+// A read that starts inside a range fails with EIO (or EINTR, or as the pattern says); one that
+// starts before a range stops short at it, as the kernel hands out the bytes read before a bad
+// sector; the offsets of a pipe count the bytes read from it. Writes fail alike with ENOSPC. read,
+// pread, write and their checked and 64-bit forms are covered; all else passes through.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -31,6 +38,7 @@ struct Range
 };
 
 constexpr int kMaxRanges = 16;
+constexpr int kMaxPattern = 64;
 
 // Plain data, zero before any code runs: no initialiser may run after Setup and undo it.
 struct Faults
@@ -38,8 +46,11 @@ struct Faults
     bool active;
     bool asEnd;
     bool writes;
-    int interruptions; // reads each range interrupts, with VELMOR_FAULT_EINTR; else 0
-    int64_t streamed;  // bytes read so far when the file is a pipe, which has no offset
+    int interruptions;         // reads each range interrupts, with VELMOR_FAULT_EINTR; else 0
+    char pattern[kMaxPattern]; // VELMOR_FAULT_EINTR_PATTERN
+    int patternLength;         // 0 without a pattern
+    int patternAt;             // the letter the next read inside a range takes
+    int64_t streamed;          // bytes read so far when the file is a pipe, which has no offset
     dev_t device;
     ino_t inode;
     Range ranges[kMaxRanges];
@@ -84,7 +95,24 @@ __attribute__((constructor)) void Setup()
     gFaults.asEnd = getenv("VELMOR_FAULT_EOF") != nullptr;
     gFaults.writes = getenv("VELMOR_FAULT_WRITES") != nullptr;
     const char* interruptions = getenv("VELMOR_FAULT_EINTR");
-    if (interruptions != nullptr)
+    const char* pattern = getenv("VELMOR_FAULT_EINTR_PATTERN");
+    if (pattern != nullptr)
+    {
+        for (; pattern[gFaults.patternLength] != '\0'; ++gFaults.patternLength)
+        {
+            const char step = pattern[gFaults.patternLength];
+            if (gFaults.patternLength == kMaxPattern || (step != 'i' && step != 'r' && step != 's'))
+            {
+                return;
+            }
+            gFaults.pattern[gFaults.patternLength] = step;
+        }
+        if (gFaults.patternLength == 0)
+        {
+            return;
+        }
+    }
+    else if (interruptions != nullptr)
     {
         gFaults.interruptions = static_cast<int>(strtol(interruptions, nullptr, 10));
         if (gFaults.interruptions <= 0)
@@ -132,10 +160,11 @@ bool IsTarget(int fd, bool writing)
 
 // For a read of count bytes at offset: -1 when it must fail (or end), else the bytes it may
 // deliver before the first unreadable one. An interrupted read uses up one of its range's
-// interruptions.
+// interruptions; a read inside a range takes the next letter of the pattern.
 int64_t Allowed(int64_t offset, size_t count)
 {
     int64_t allowed = static_cast<int64_t>(count);
+    bool inside = false;
     for (int i = 0; i < gFaults.count; ++i)
     {
         Range& range = gFaults.ranges[i];
@@ -145,6 +174,11 @@ int64_t Allowed(int64_t offset, size_t count)
         }
         if (offset >= range.from && offset < range.to)
         {
+            if (gFaults.patternLength > 0)
+            {
+                inside = true;
+                continue;
+            }
             if (gFaults.interruptions > 0)
             {
                 --range.left;
@@ -156,12 +190,25 @@ int64_t Allowed(int64_t offset, size_t count)
             allowed = range.from - offset;
         }
     }
+    if (inside)
+    {
+        const char step = gFaults.pattern[gFaults.patternAt];
+        gFaults.patternAt = (gFaults.patternAt + 1) % gFaults.patternLength;
+        if (step == 'i')
+        {
+            return -1;
+        }
+        if (step == 's' && allowed > 1)
+        {
+            allowed = 1;
+        }
+    }
     return allowed;
 }
 
 ssize_t Refused()
 {
-    if (gFaults.interruptions > 0)
+    if (gFaults.interruptions > 0 || gFaults.patternLength > 0)
     {
         errno = EINTR;
         return -1;
