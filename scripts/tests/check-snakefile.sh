@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs examples/Snakefile with `snakemake --cores 2` on the example reads and checks its merged
 # report against the one-process report of the same input; a slice whose table fills up fails the
-# workflow, which then writes no report. Every scratch file lives in one folder that is removed.
+# workflow, which then writes no report, and so does a program missing from the PATH. Every
+# scratch file lives in one folder that is removed.
 # Exits 77 (skipped) when snakemake is not installed (`make test` installs it).
 #   check-snakefile.sh <velmor-oligotally program>
 set -u
@@ -57,6 +58,18 @@ fi
 [ -e "$scratch/full/oligotally/report.txt" ] && bad "full tables: a report was written"
 grep -l 'Full hash on word' "$scratch/full/oligotally/"slice*.log >/dev/null ||
     bad "full tables: no slice log tells of the full table"
+
+# Without program= the jobs take velmor-oligotally from the PATH; a PATH without it stops the
+# workflow at its first slice, whose log names the missing command.
+if ! PATH=/usr/bin:/bin command -v velmor-oligotally >/dev/null; then
+    mkdir "$scratch/no-program"
+    if PATH=/usr/bin:/bin snakemake -s "$root/examples/Snakefile" --cores 1 -d "$scratch/no-program" \
+        --quiet >"$scratch/no-program.log" 2>&1; then
+        bad "no program on the PATH: snakemake succeeded"
+    fi
+    grep -l 'velmor-oligotally: command not found' "$scratch/no-program/oligotally/"slice*.log \
+        >/dev/null 2>&1 || bad "no program on the PATH: no slice log names the missing command"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "check-snakefile: all passed"
