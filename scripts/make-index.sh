@@ -6,8 +6,11 @@
 # what follows the '>' up to the first space, tab, carriage return or line end. A record without
 # a name gets no line (no bin can ask for it); text before the first '>' belongs to no record.
 #   make-index.sh FILE...
-# An index is written under a temporary name and then moved over FILE_idx. A file that cannot be
-# read is told on standard error and the others are still indexed; the status is then 1.
+# Every argument is a file name, also one that begins with '-' and "-" itself. An index is
+# written under a temporary name beside FILE and then moved over FILE_idx. A file that cannot be
+# read, or whose FILE_idx is a folder, is told on standard error and the others are still indexed;
+# the status is then 1. A hang-up, an interrupt, a termination or a broken pipe stops the run and
+# removes its temporary index; the status is then 128 plus the signal's number.
 set -u
 me=make-index.sh
 [ $# -ge 1 ] || {
@@ -18,6 +21,42 @@ me=make-index.sh
 export LC_ALL=C
 # Indexes are created with 0664 less the file-creation mask, as velmor's programs create files.
 umask "$(printf '%03o' $(($(umask) | 2)))"
+# grep's matches reach awk through a named pipe in a scratch folder, so that this shell knows both
+# processes and a signal stops both. A signal that comes right after one has started, before its
+# process number is kept, finds it in $! all the same.
+work=""
+part=""
+searcher=""
+writer=""
+stage=""
+before=""
+stopIndex()
+{
+    trap '' HUP INT TERM PIPE
+    if [ -n "$stage" ] && [ "${!:-}" != "$before" ]; then
+        case "$stage" in
+        search) searcher=$! ;;
+        write) writer=$! ;;
+        esac
+    fi
+    [ -n "$searcher" ] && kill "$searcher" 2>/dev/null
+    [ -n "$writer" ] && kill "$writer" 2>/dev/null
+    wait
+    [ -n "$part" ] && rm -f -- "$part"
+    [ -n "$work" ] && rm -rf -- "$work"
+    exit "$1"
+}
+trap 'stopIndex 129' HUP
+trap 'stopIndex 130' INT
+trap 'stopIndex 141' PIPE
+trap 'stopIndex 143' TERM
+work="$(mktemp -d "${TMPDIR:-/tmp}/make-index.XXXXXX")" && mkfifo "$work/headers" || {
+    echo "$me: cannot make a scratch folder" >&2
+    [ -n "$work" ] && rm -rf -- "$work"
+    exit 1
+}
+trap 'rm -rf -- "$work"' EXIT
+
 status=0
 for file in "$@"; do
     if [ ! -f "$file" ] || [ ! -r "$file" ]; then
@@ -26,14 +65,29 @@ for file in "$@"; do
         continue
     fi
     index="${file}_idx"
-    part="$index.part$$"
-    size="$(wc -c <"$file")"
+    # A name that begins with '-', or is "-", is then no option and no standard input to grep,
+    # mv or rm.
+    case "$file" in
+    /*) path="$file" ;;
+    *) path="./$file" ;;
+    esac
+    if [ -d "${path}_idx" ]; then
+        echo "$me: cannot write '$index': it is a directory" >&2
+        status=1
+        continue
+    fi
+    part="${path}_idx.part$$"
+    size="$(wc -c <"$path")"
     # grep -b gives each header line's offset from 0; a record ends just before the next one.
-    # grep's status 1 means no header at all, which makes an empty index.
-    {
-        grep -a -b '^>' "$file"
-        echo $? >"$part.grep"
-    } | awk -v size="$size" '
+    # grep's status 1 means no header at all, which makes an empty index. The reader opens the
+    # pipe before its output, so that a part index it cannot create does not leave grep waiting.
+    before="${!:-}"
+    stage=search
+    grep -a -b -e '^>' -- "$path" >"$work/headers" &
+    searcher=$!
+    before=$!
+    stage=write
+    awk -v size="$size" '
         function flush(end)
         {
             if (name != "")
@@ -51,20 +105,27 @@ for file in "$@"; do
         END {
             if (NR > 0)
                 flush(size + 0)
-        }' >"$part"
+        }' <"$work/headers" >"$part" &
+    writer=$!
+    stage=""
+    wait "$writer"
     written=$?
-    found="$(cat "$part.grep" 2>/dev/null)"
-    rm -f "$part.grep"
-    if [ "$written" -ne 0 ] || [ "${found:-2}" -gt 1 ]; then
+    wait "$searcher"
+    found=$?
+    searcher=""
+    writer=""
+    if [ "$written" -ne 0 ] || [ "$found" -gt 1 ]; then
         echo "$me: cannot index '$file'" >&2
-        rm -f "$part"
+        rm -f -- "$part"
+        part=""
         status=1
         continue
     fi
-    if ! mv -f "$part" "$index"; then
+    if ! mv -f -- "$part" "${path}_idx"; then
         echo "$me: cannot write '$index'" >&2
-        rm -f "$part"
+        rm -f -- "$part"
         status=1
     fi
+    part=""
 done
 exit $status

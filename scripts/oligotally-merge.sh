@@ -1,9 +1,12 @@
 #!/bin/sh
 # Merges the reports of velmor-oligotally's slices of one input into one report on standard output.
 #   oligotally-merge.sh report...
+#   oligotally-merge.sh -l list
 # The reports are those of "velmor-oligotally k size S s mincount < reads" for every slice s from
-# 0 to S - 1 of one S and one k, each exactly once, in any order; their sizes may differ. The
-# merged report is the one-process report of the same input without its start line:
+# 0 to S - 1 of one S and one k, each exactly once, in any order; their sizes may differ. They are
+# named on the command line, or one a line in the file list (empty lines aside), which takes any
+# number of them; a first argument -- lets the first report be named -l or --. The merged report
+# is the one-process report of the same input without its start line:
 #   Total reads: R<TAB>mers: M<TAB>slicemers: S<TAB>distinct: D<TAB>seconds: T
 #     R and M are those of the whole input (every slice reads all of it, so they agree); S and D
 #     are the sums over the slices (so S equals M); T is the sum of the slices' processor seconds.
@@ -12,11 +15,14 @@
 #   Nmer abundance bins:
 #   count<TAB>slots, the slots of every slice added up: bins 1 and up are those of the
 #     one-process run, bin 0 is the sum of the slices' empty slots.
-# Nothing is written to standard output when a report is missing, repeated or not a slice report;
-# the status is then 1.
+# Nothing is written to standard output when a report is missing, repeated, not a slice report,
+# or not whole; the status is then 1. A whole report agrees with its own start line: its bins
+# add up to its table size, its bins from 1 up to its distinct words, and with a mincount m of 1
+# or more it lists as many words as its bins from m up hold slots (with 0, none).
 set -u
 
 me=oligotally-merge.sh
+usage="usage: $me report... (or -l list)"
 
 fail()
 {
@@ -24,109 +30,238 @@ fail()
     exit 1
 }
 
-[ $# -ge 1 ] || fail "usage: $me report..."
+mode=names
+case "${1:-}" in
+-l)
+    [ $# -eq 2 ] || fail "$usage"
+    mode=list
+    list="$2"
+    [ -f "$list" ] && [ -r "$list" ] || fail "cannot read the list '$list'"
+    # The names one a line; the shell holds any number of them, only a command's arguments are
+    # limited.
+    set -f
+    IFS='
+'
+    # shellcheck disable=SC2046
+    set -- $(cat <"$list")
+    unset IFS
+    set +f
+    [ $# -ge 1 ] || fail "the list '$list' names no report"
+    ;;
+--)
+    shift
+    ;;
+esac
+[ $# -ge 1 ] || fail "$usage"
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/oligotally-merge.XXXXXX")" || fail "cannot make a scratch folder"
-trap 'rm -rf "$work"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-
-# Each report's word length, slices and slice from its start line, its totals, and where its bins
-# start; its word lines are those between the totals and that line. $work/N holds the name of
-# the report of slice N and the number of its bins line; $work/totals the totals line of each
-# slice after its number.
-slices=""
+# awk cannot tell a regular file from a folder or a pipe (mawk ends on a folder): the first name
+# that is no readable file is handed to it, which tells it in its turn, after the reports before.
+unreadable=0
+i=0
 for report in "$@"; do
-    [ -f "$report" ] && [ -r "$report" ] || fail "cannot read '$report'"
-    head="$(sed -n '1{s/^Arguments processed: Oligo len: \(-*[0-9]*\), Hash size: -*[0-9]*, Hash slices: \(-*[0-9]*\), Hash slice: \(-*[0-9]*\)	Min count reported: -*[0-9]*$/start \1 \2 \3/p;n;p;q;}' "$report")"
-    case "$head" in
-    start*) ;;
-    *) fail "'$report' is not a report of velmor-oligotally" ;;
-    esac
-    # A run that ends on a full table writes only its start line.
-    case "$head" in
-    *'
-Total reads: '*) ;;
-    *) fail "'$report' is not a whole report: it has no totals" ;;
-    esac
-    totals="${head#*
-}"
-    read -r _ rk rslices rslice <<EOF
-$head
-EOF
-    # The start line shows the 16-bit fields signed: 65535 slices print as -1.
-    [ "$rslices" -ge 0 ] || rslices=$((rslices + 65536))
-    [ "$rslice" -ge 0 ] || rslice=$((rslice + 65536))
-    line="$(grep -n -m 1 -x 'Nmer abundance bins:' "$report")"
-    [ -n "$line" ] || fail "'$report' is not a whole report: it has no abundance bins"
-    if [ -z "$slices" ]; then
-        k="$rk"
-        slices="$rslices"
-        [ "$slices" -ge 1 ] || fail "'$report' counts all words, not a slice of them"
-        first="$report"
-    elif [ "$rk" != "$k" ] || [ "$rslices" != "$slices" ]; then
-        fail "'$report' counts $rk-mers in $rslices slices, '$first' $k-mers in $slices slices"
+    i=$((i + 1))
+    if [ ! -f "$report" ] || [ ! -r "$report" ]; then
+        unreadable=$i
+        break
     fi
-    [ "$rslice" -lt "$slices" ] || fail "'$report' counts slice $rslice of $slices"
-    if [ -e "$work/$rslice" ]; then
-        IFS= read -r other <"$work/$rslice"
-        fail "'$report' and '$other' both count slice $rslice"
-    fi
-    printf '%s\n%s\n' "$report" "${line%%:*}" >"$work/$rslice"
-    printf '%s\t%s\n' "$rslice" "$totals" >>"$work/totals"
 done
-slice=0
-while [ "$slice" -lt "$slices" ]; do
-    [ -e "$work/$slice" ] || fail "the report of slice $slice of $slices is missing"
-    slice=$((slice + 1))
-done
+[ "$mode" = list ] && set -- "$list"
 
+# One awk reads every report: first to check them all and add up their totals and bins, then once
+# more for the word lines of those that have any. The reports are opened as ./name or /.name, so
+# that neither "-" nor the special names of gawk (/dev/stdin, /inet/...) take their place.
 # awk prints its numbers with %.0f, since its %d may stop at 2^31 - 1.
-awk -F '\t' -v me="$me" -v slices="$slices" '
-    {
-        for (i = 1; i <= 5; ++i)
-        {
-            split($(i + 1), field, ": ")
-            value[$1, i] = field[2] + 0
-        }
-    }
-    END {
-        for (s = 0; s < slices; ++s)
-        {
-            if (value[s, 1] != value[0, 1] || value[s, 2] != value[0, 2])
-            {
-                printf "%s: the slices read different inputs: %.0f reads and %.0f mers in slice 0, %.0f and %.0f in slice %d\n",
-                    me, value[0, 1], value[0, 2], value[s, 1], value[s, 2], s > "/dev/stderr"
-                exit 1
-            }
-            for (i = 3; i <= 5; ++i)
-                sum[i] += value[s, i]
-        }
-        printf "Total reads: %.0f\tmers: %.0f\tslicemers: %.0f\tdistinct: %.0f\tseconds: %.0f\n",
-            value[0, 1], value[0, 2], sum[3], sum[4], sum[5]
-    }' "$work/totals" >"$work/merged-totals" || exit 1
+program='
+function fail(message)
+{
+    printf "%s: %s\n", me, message > "/dev/stderr"
+    exit 1
+}
 
-cat "$work/merged-totals"
-slice=0
-while [ "$slice" -lt "$slices" ]; do
-    { IFS= read -r report && read -r line; } <"$work/$slice"
-    tail -n +3 "$report" | head -n "$((line - 3))"
-    slice=$((slice + 1))
-done
-echo "Nmer abundance bins:"
-slice=0
-while [ "$slice" -lt "$slices" ]; do
-    { IFS= read -r report && read -r line; } <"$work/$slice"
-    tail -n +"$((line + 1))" "$report"
-    slice=$((slice + 1))
-done | awk -F '\t' '
+function quoted(name)
+{
+    return "\047" name "\047"
+}
+
+function opened(name)
+{
+    return name ~ /^\// ? "/." name : "./" name
+}
+
+function whole(name, what)
+{
+    fail(quoted(name) " is not a whole report: " what)
+}
+
+# Reads report i whole and checks it; keeps its totals, its number of word lines and its bins.
+function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices1, slice1, m1,
+               words1, bins, lineNo, bad, all, up, fromM, c, b)
+{
+    name = names[i]
+    path = opened(name)
+    got = getline line < path
+    if (got <= 0 || line !~ /^Arguments processed: Oligo len: -?[0-9]+, Hash size: -?[0-9]+, Hash slices: -?[0-9]+, Hash slice: -?[0-9]+\tMin count reported: -?[0-9]+$/)
+        fail(quoted(name) " is not a report of velmor-oligotally")
+    split(line, v, /[^-0-9]+/)
+    kText = v[2]
+    k1 = v[2] + 0
+    # The start line shows the 16-bit fields signed: 65535 slices print as -1.
+    size1 = v[3] + 0
+    if (size1 < 0)
+        size1 += 4294967296
+    slices1 = v[4] + 0
+    if (slices1 < 0)
+        slices1 += 65536
+    slice1 = v[5] + 0
+    if (slice1 < 0)
+        slice1 += 65536
+    m1 = v[6] + 0
+    if (m1 < 0)
+        m1 += 65536
+    # A run that ends on a full table writes only its start line.
+    got = getline line < path
+    if (got <= 0 || substr(line, 1, 13) != "Total reads: ")
+        whole(name, "it has no totals")
+    split(line, t, "\t")
+    for (j = 1; j <= 5; ++j)
     {
-        slots[$1 + 0] += $2
-        if ($1 + 0 > top)
-            top = $1 + 0
+        split(t[j], f, ": ")
+        total[j] = f[2] + 0
     }
-    END {
-        for (c = 0; c <= top; ++c)
-            if (slots[c] > 0)
-                printf "%d\t%.0f\n", c, slots[c]
-    }'
+    words1 = 0
+    bins = 0
+    lineNo = 2
+    bad = 0
+    all = up = fromM = 0
+    while ((got = getline line < path) > 0)
+    {
+        ++lineNo
+        if (!bins)
+        {
+            if (line == "Nmer abundance bins:")
+                bins = 1
+            else
+                ++words1
+        }
+        else if (line !~ /^[0-9]+\t[0-9]+$/ || (c = substr(line, 1, index(line, "\t") - 1) + 0) > 65535)
+        {
+            if (!bad)
+                bad = lineNo
+        }
+        else
+        {
+            b = substr(line, index(line, "\t") + 1) + 0
+            all += b
+            if (c >= 1)
+                up += b
+            if (m1 >= 1 && c >= m1)
+                fromM += b
+            binSlots[c] += b
+            if (c > top)
+                top = c
+        }
+    }
+    if (got < 0)
+        fail("cannot read " quoted(name))
+    close(path)
+    if (!bins)
+        whole(name, "it has no abundance bins")
+    if (slices == "")
+    {
+        k = k1
+        kFirst = kText
+        slices = slices1
+        if (slices < 1)
+            fail(quoted(name) " counts all words, not a slice of them")
+        first = name
+    }
+    else if (k1 != k || slices1 != slices)
+        fail(quoted(name) " counts " kText "-mers in " slices1 " slices, " quoted(first) " " kFirst "-mers in " slices " slices")
+    if (slice1 >= slices)
+        fail(quoted(name) " counts slice " slice1 " of " slices)
+    if (slice1 in report)
+        fail(quoted(name) " and " quoted(names[report[slice1]]) " both count slice " slice1)
+    if (bad)
+        whole(name, "its line " bad " is not a bin (a count, a tab and a number of slots)")
+    if (all != size1)
+        whole(name, sprintf("its bins hold %.0f slots, not its table size %.0f", all, size1))
+    if (up != total[4])
+        whole(name, sprintf("its bins from 1 up hold %.0f slots, not its %.0f distinct words", up, total[4]))
+    if (m1 == 0 && words1 != 0)
+        whole(name, "it has word lines, though a least count of 0 lists no word")
+    if (m1 >= 1 && words1 != fromM)
+        whole(name, sprintf("it has %.0f word lines, not the %.0f slots of its bins from %d up", words1, fromM, m1))
+    report[slice1] = i
+    words[slice1] = words1
+    reads[slice1] = total[1]
+    mers[slice1] = total[2]
+    slicemers[slice1] = total[3]
+    distinct[slice1] = total[4]
+    seconds[slice1] = total[5]
+}
+
+BEGIN {
+    n = 0
+    if (ARGV[1] == "list")
+    {
+        while ((got = getline line < opened(ARGV[2])) > 0)
+            if (line != "")
+                names[++n] = line
+        if (got < 0)
+            fail("cannot read the list " quoted(ARGV[2]))
+    }
+    else
+        for (i = 2; i < ARGC; ++i)
+            names[++n] = ARGV[i]
+    slices = ""
+    top = 0
+    for (i = 1; i <= n; ++i)
+    {
+        if (i == unreadable)
+            fail("cannot read " quoted(names[i]))
+        check(i)
+    }
+    for (s = 0; s < slices; ++s)
+        if (!(s in report))
+            fail("the report of slice " s " of " slices " is missing")
+    sliceSum = distinctSum = secondsSum = 0
+    for (s = 0; s < slices; ++s)
+    {
+        if (reads[s] != reads[0] || mers[s] != mers[0])
+            fail(sprintf("the slices read different inputs: %.0f reads and %.0f mers in slice 0, %.0f and %.0f in slice %d",
+                         reads[0], mers[0], reads[s], mers[s], s))
+        sliceSum += slicemers[s]
+        distinctSum += distinct[s]
+        secondsSum += seconds[s]
+    }
+    printf "Total reads: %.0f\tmers: %.0f\tslicemers: %.0f\tdistinct: %.0f\tseconds: %.0f\n",
+        reads[0], mers[0], sliceSum, distinctSum, secondsSum
+    for (s = 0; s < slices; ++s)
+    {
+        if (words[s] == 0)
+            continue
+        name = names[report[s]]
+        path = opened(name)
+        getline line < path
+        getline line < path
+        for (w = 0; w < words[s]; ++w)
+        {
+            if ((getline line < path) <= 0)
+                break
+            print line
+        }
+        if (w < words[s] || (getline line < path) <= 0 || line != "Nmer abundance bins:")
+            fail(quoted(name) " changed while it was merged")
+        close(path)
+    }
+    print "Nmer abundance bins:"
+    for (c = 0; c <= top; ++c)
+        if (binSlots[c] > 0)
+            printf "%d\t%.0f\n", c, binSlots[c]
+    exit 0
+}'
+
+# The merge is this process from here on: a signal that ends it leaves nothing behind.
+exec awk -v me="$me" -v unreadable="$unreadable" -f /dev/stdin -- "$mode" "$@" <<EOF
+$program
+EOF

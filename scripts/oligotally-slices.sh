@@ -8,7 +8,9 @@
 # it describes the merged report.
 # A failing slice (a full table, a refused argument, a slice killed) makes the script exit with
 # that slice's status after its standard error and a line naming it; nothing goes to standard
-# output then. Slices not yet started when one fails are not run.
+# output then. Slices not yet started when one fails are not run. A hang-up, an interrupt, a
+# termination or a broken pipe stops the slices and the merge and removes the scratch folder; the
+# status is then 128 plus the signal's number.
 set -u
 
 me=oligotally-slices.sh
@@ -46,10 +48,56 @@ isCount "$processes" || fail "processes '$processes' is not a number of at least
 program="${VELMOR_OLIGOTALLY:-velmor-oligotally}"
 command -v "$program" >/dev/null 2>&1 || fail "no program '$program' (set VELMOR_OLIGOTALLY)"
 
+here="$(CDPATH='' cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/oligotally-slices.XXXXXX")" || fail "cannot make a scratch folder"
+
+# A signal leaves a stop mark that keeps further slices from starting, ends the running slices and
+# the merge, waits until every process of the run has ended and removes the scratch folder. A
+# running slice keeps the process number of its program in N.pid and looks for the stop mark
+# after writing it, so that each program is ended either here or by its own slice. A signal that
+# comes right after a stage has started, before its process number is kept, finds it in $! all
+# the same.
+stage=""
+before=""
+child=""
+reader=""
+stopRun()
+{
+    trap '' HUP INT TERM PIPE
+    : >"$work/stop" 2>/dev/null
+    if [ -n "$stage" ] && [ "${!:-}" != "$before" ]; then
+        case "$stage" in
+        reader) reader=$! ;;
+        *) child=$! ;;
+        esac
+    fi
+    [ -n "$child" ] && kill "$child" 2>/dev/null
+    for pidFile in "$work"/*.pid; do
+        pid=""
+        { [ -f "$pidFile" ] && read -r pid <"$pidFile"; } 2>/dev/null
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    done
+    [ -n "$child" ] && wait "$child"
+    exec 9>&-
+    [ -n "$reader" ] && wait "$reader"
+    rm -rf "$work"
+    exit "$1"
+}
 trap 'rm -rf "$work"' EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'stopRun 129' HUP
+trap 'stopRun 130' INT
+trap 'stopRun 141' PIPE
+trap 'stopRun 143' TERM
+
+# Every process of the run holds the write end of running (opened for reading too, so that the
+# opening does not wait for its reader); its reader ends when the last of them has.
+mkfifo "$work/running" || fail "cannot make a scratch folder"
+exec 9<>"$work/running"
+before="${!:-}"
+stage=reader
+cat <"$work/running" >/dev/null 9>&- &
+reader=$!
+stage=""
 
 # Each slice writes its report, its standard error and its exit status under its number. The
 # first failure leaves a mark that keeps the slices after it from starting.
@@ -60,24 +108,39 @@ slice=0
 while [ "$slice" -lt "$slices" ]; do
     echo "$slice"
     slice=$((slice + 1))
-done | xargs -P "$processes" -n 1 sh -c '
+done >"$work/slices"
+before="${!:-}"
+stage=slices
+xargs -P "$processes" -n 1 sh -c '
     w="$VELMOR_SLICE_WORK"
     # What this shell itself says of a killed slice is not mixed into the merged messages.
     exec 2>/dev/null
-    [ -e "$w/failed" ] && exit 0
+    [ -e "$w/failed" ] || [ -e "$w/stop" ] && exit 0
     "$VELMOR_SLICE_PROGRAM" "$VELMOR_SLICE_K" "$VELMOR_SLICE_SIZE" "$VELMOR_SLICE_COUNT" "$1" \
-        "$VELMOR_SLICE_MIN" <"$VELMOR_SLICE_READS" >"$w/$1.out" 2>"$w/$1.err"
+        "$VELMOR_SLICE_MIN" <"$VELMOR_SLICE_READS" >"$w/$1.out" 2>"$w/$1.err" &
+    pid=$!
+    echo "$pid" >"$w/$1.pid"
+    [ -e "$w/stop" ] && kill "$pid"
+    wait "$pid"
     status=$?
+    rm -f "$w/$1.pid"
     echo "$status" >"$w/$1.status"
     [ "$status" -eq 0 ] || : >"$w/failed"
-    exit 0' sh
+    exit 0' sh <"$work/slices" &
+child=$!
+wait "$child"
 ran=$?
+stage=""
+child=""
+exec 9>&-
+wait "$reader"
+reader=""
 
 if [ -e "$work/failed" ]; then
     slice=0
     while [ "$slice" -lt "$slices" ]; do
         if [ -f "$work/$slice.status" ]; then
-            status="$(cat "$work/$slice.status")"
+            read -r status <"$work/$slice.status"
             if [ "$status" -ne 0 ]; then
                 cat "$work/$slice.err" >&2
                 signal=""
@@ -91,10 +154,15 @@ if [ -e "$work/failed" ]; then
 fi
 [ "$ran" -eq 0 ] || fail "could not run the slices (xargs status $ran)"
 
-set --
+# The merge takes the reports from a list, in the scratch folder, so that neither their number
+# nor the scratch folder's name (which may hold a newline) is a limit.
 slice=0
 while [ "$slice" -lt "$slices" ]; do
-    set -- "$@" "$work/$slice.out"
+    echo "$slice.out"
     slice=$((slice + 1))
-done
-sh "$(dirname "$0")/oligotally-merge.sh" "$@"
+done >"$work/reports"
+before="${!:-}"
+stage=merge
+(cd "$work" && exec sh "$here/oligotally-merge.sh" -l reports) &
+child=$!
+wait "$child"

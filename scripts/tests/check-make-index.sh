@@ -54,6 +54,31 @@ done
 left="$(ls "$scratch" | grep '\.part')"
 [ -z "$left" ] || bad "temporary indexes left behind: $left"
 
+# Every argument is a file name: names that begin with '-' are no options, "-" is no standard
+# input. An index path that is a folder is refused and left as it is; the other files are still
+# indexed.
+mkdir "$scratch/names" "$scratch/names/taken.fa_idx"
+printf '>d\nAC\n' >"$scratch/names/-n.fa"
+printf '>e f\nGGT\n>g\nA\n' >"$scratch/names/-"
+printf '>h\nT\n' >"$scratch/names/--"
+printf '>i\nC\n' >"$scratch/names/taken.fa"
+echo "make-index.sh: cannot write 'taken.fa_idx': it is a directory" >"$scratch/want-err"
+(cd "$scratch/names" &&
+    printf '>stdin\nAAAA\n' | sh "$root/scripts/make-index.sh" -n.fa taken.fa - -- 2>"$scratch/err")
+status=$?
+[ "$status" -eq 1 ] || bad "names that begin with '-': status $status, not 1"
+same "names that begin with '-': standard error" "$scratch/want-err" "$scratch/err"
+while IFS='|' read -r name index; do
+    printf "$index" >"$scratch/want"
+    same "the index of '$name'" "$scratch/want" "$scratch/names/${name}_idx"
+done <<'EOF'
+-n.fa|d 1 6\n
+-|e 1 9\ng 10 14\n
+--|h 1 5\n
+EOF
+left="$(ls -A "$scratch/names/taken.fa_idx")$(ls "$scratch/names" | grep '\.part')"
+[ -z "$left" ] || bad "an index path that is a folder: left $left"
+
 # velmor-readpick copies the records of a CR LF file without a final newline back whole, the
 # newline it adds to the last one aside.
 mkdir "$scratch/picked"

@@ -71,6 +71,20 @@ against "seven slices, no word list" "$reads" 11 1009 7 0 4
 against "more processes than slices" "$reads" 21 1009 3 1 8
 against "high counts" "$scratch/repeats.fa" 5 101 3 1 3
 against "input without words" "$scratch/empty.fa" 11 101 3 1
+# A word met more often than a count holds, listed with the greatest least count (which the start
+# lines show as -1).
+awk 'BEGIN { print ">a"; for (i = 0; i < 700; ++i) print sprintf("%100s", "") }' | tr ' ' A \
+    >"$scratch/saturated.fa"
+against "a saturated count, least count 65535" "$scratch/saturated.fa" 5 101 3 65535
+# A scratch folder whose name holds a newline.
+folder="$TMPDIR"
+TMPDIR="$folder/new
+line"
+mkdir "$TMPDIR"
+against "a scratch folder whose name holds a newline" "$reads" 11 1009 4 3 2
+left="$(ls -A "$TMPDIR")"
+[ -z "$left" ] && rmdir "$TMPDIR" || bad "scratch files left behind: $left"
+TMPDIR="$folder"
 
 # The merge by hand: numbers beyond 2^31, slices given in any order, each slice's words in its
 # own order, bins that only some slices have.
@@ -147,12 +161,74 @@ a full table's report|'@r2full' is not a whole report: it has no totals|@r0 @r1 
 a file that is no report|'@repeats.fa' is not a report of velmor-oligotally|@repeats.fa
 a file that is not there|cannot read '@none'|@r0 @none
 EOF
-# A report cut short in its bins is not detectable, but one cut before them is.
+# Reports cut short (a full disk) or edited: each breaks one of the sums a whole report keeps
+# with its own start line, or holds a line that is no bin.
 sed '/^Nmer/,$d' "$scratch/r2" >"$scratch/r2head"
-echo "oligotally-merge.sh: '$scratch/r2head' is not a whole report: it has no abundance bins" \
-    >"$scratch/want-err"
-expect "merge refuses a report cut before its bins" 1 "$scratch/nothing" "$scratch/want-err" \
-    sh "$scripts/oligotally-merge.sh" "$scratch/r0" "$scratch/r1" "$scratch/r2head"
+head -c -2 "$scratch/r2" >"$scratch/r2short2"
+head -c -3 "$scratch/r2" >"$scratch/r2short3"
+sed 3d "$scratch/r2" >"$scratch/r2noword"
+sed 3p "$scratch/r2" >"$scratch/r2twice"
+sed 's/distinct: 180/distinct: 181/' "$scratch/r2" >"$scratch/r2distinct"
+sed 's/^0	829$/0	828/; s/^1	49$/1	50/' "$scratch/r2" >"$scratch/r2moved"
+cp "$scratch/r2" "$scratch/r2blank"
+echo >>"$scratch/r2blank"
+"$program" 11 1009 3 2 0 <"$reads" 2>/dev/null | sed '2a\
+aaaaaaaaaaa	   3' >"$scratch/r2nomin"
+while IFS='|' read -r name message report; do
+    echo "oligotally-merge.sh: '$scratch/$report' is not a whole report: $message" >"$scratch/want-err"
+    expect "merge refuses $name" 1 "$scratch/nothing" "$scratch/want-err" \
+        sh "$scripts/oligotally-merge.sh" "$scratch/r0" "$scratch/r1" "$scratch/$report"
+done <<'EOF'
+a report cut before its bins|it has no abundance bins|r2head
+a report cut inside its bins|its bins hold 991 slots, not its table size 1009|r2cut
+a report short of its last 2 bytes|its bins hold 992 slots, not its table size 1009|r2short2
+a report short of its last 3 bytes|its line 83 is not a bin (a count, a tab and a number of slots)|r2short3
+a report short of one word line|it has 73 word lines, not the 74 slots of its bins from 3 up|r2noword
+a report with a word line twice|it has 75 word lines, not the 74 slots of its bins from 3 up|r2twice
+a report whose distinct words were changed|its bins from 1 up hold 180 slots, not its 181 distinct words|r2distinct
+a report with an empty slot moved to bin 1|its bins from 1 up hold 181 slots, not its 180 distinct words|r2moved
+a report with an empty line after its bins|its line 84 is not a bin (a count, a tab and a number of slots)|r2blank
+a word line in a report without a word list|it has word lines, though a least count of 0 lists no word|r2nomin
+EOF
+
+# The reports named in a list, empty lines aside, or with names that begin with '-' or hold a
+# newline, merge as they do named one by one; "-" is a file, not standard input.
+printf '%s\n\n%s\n%s\n' "$scratch/s2" "$scratch/s1" "$scratch/s0" >"$scratch/list"
+expect "merge of a list" 0 "$scratch/merged-by-hand" "$scratch/no-err" \
+    sh "$scripts/oligotally-merge.sh" -l "$scratch/list"
+mkdir "$scratch/dashes"
+cp "$scratch/s0" "$scratch/dashes/-l"
+cp "$scratch/s1" "$scratch/dashes/--"
+cp "$scratch/s2" "$scratch/dashes/-"
+printf '%s\n' - -- -l >"$scratch/dashes/list"
+cd "$scratch/dashes" || exit 1
+expect "merge of reports named -l, -- and -" 0 "$scratch/merged-by-hand" "$scratch/no-err" \
+    sh "$scripts/oligotally-merge.sh" -- -l -- - <"$scratch/r1"
+expect "merge of a list of reports named -l, -- and -" 0 "$scratch/merged-by-hand" \
+    "$scratch/no-err" sh "$scripts/oligotally-merge.sh" -l list <"$scratch/r1"
+cd - >/dev/null || exit 1
+newline='
+'
+for slice in 0 1 2; do
+    cp "$scratch/s$slice" "$scratch/slice$newline$slice"
+done
+expect "merge of reports whose names hold a newline" 0 "$scratch/merged-by-hand" \
+    "$scratch/no-err" sh "$scripts/oligotally-merge.sh" "$scratch/slice${newline}1" \
+    "$scratch/slice${newline}0" "$scratch/slice${newline}2"
+: >"$scratch/empty-list"
+printf '%s\n' "$scratch/s0" "$scratch/none" >"$scratch/short-list"
+while IFS='|' read -r name message args; do
+    echo "oligotally-merge.sh: $message" | sed "s|@|$scratch/|g" >"$scratch/want-err"
+    # shellcheck disable=SC2086
+    expect "merge refuses $name" 1 "$scratch/nothing" "$scratch/want-err" \
+        sh "$scripts/oligotally-merge.sh" $(echo "$args" | sed "s|@|$scratch/|g")
+done <<'EOF'
+no report|usage: oligotally-merge.sh report... (or -l list)|
+a list and a report|usage: oligotally-merge.sh report... (or -l list)|-l @list @s0
+a list that is not there|cannot read the list '@none'|-l @none
+an empty list|the list '@empty-list' names no report|-l @empty-list
+a list that names a file that is not there|cannot read '@none'|-l @short-list
+EOF
 
 # A failing slice: its own standard error, then the line naming it; nothing on standard output.
 "$program" 11 50 5 0 3 <"$reads" 2>"$scratch/want-err" >/dev/null
