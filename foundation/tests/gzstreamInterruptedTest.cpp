@@ -2,19 +2,19 @@
 // fault library makes: plain text, gzip members one after another (empty ones too), trailing
 // garbage and zeros, broken and truncated members, short and long, from files and from pipes.
 // Interrupted, the stream delivers what gzread delivers undisturbed (299 characters a call, as
-// the stream refills), ends in the same state and tells the same fault in the same words. Both
-// read in a probe program, the stream under the faults.
+// the stream refills), ends in the same state and tells the same fault in the same words. The
+// stream reads in a probe program, under the faults; so does gzread where a failing device fails
+// both alike.
 #include "foundation/tests/ProbeProcess.h"
 #include "foundation/tests/TempDir.h"
+#include "foundation/tests/helpers/GzreadTranscript.h"
 
 #include <gtest/gtest.h>
 
-#include <errno.h>
 #include <stdint.h>
 #include <sys/stat.h>
 #include <zlib.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -131,19 +131,11 @@ const Pattern kPatterns[] = {
 class GzStreamInterrupted : public testing::TestWithParam<Pattern>
 {
   protected:
-    // One folder for the whole suite, so that the names in gzread's messages, and so its runs,
-    // stay the same from pattern to pattern.
-    static void SetUpTestSuite() { sDir = new TempDir(); }
-    static void TearDownTestSuite()
-    {
-        delete sDir;
-        sDir = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(sDir->Ok()); }
+    void SetUp() override { ASSERT_TRUE(mDir.Ok()); }
 
-    // Reads name (with source, a pipe filled from source) of the case caseName through the
-    // stream under the pattern's faults, and through gzread, and compares the two runs whole.
-    void Compare(const std::string& caseName, const std::string& name, const std::string& source)
+    // Reads name (with source, a pipe filled from source) through the stream under the
+    // pattern's faults, and through gzread, and compares the two runs whole.
+    void Compare(const std::string& name, const std::string& source)
     {
         const Pattern& pattern = GetParam();
         const ProbeFaults faults{name, pattern.ranges, pattern.interruptions, pattern.pattern};
@@ -152,23 +144,25 @@ class GzStreamInterrupted : public testing::TestWithParam<Pattern>
         {
             arguments.push_back(source);
         }
-        std::vector<std::string> reference = arguments;
-        reference.insert(reference.begin(), "--gzread");
-        // Undisturbed, gzread gives every pattern the same run: it is made once.
-        static std::map<std::string, ProbeRun> undisturbed;
-        const std::string key = std::string(source.empty() ? "file " : "pipe ") + caseName;
-        if (!pattern.failsBoth && undisturbed.count(key) == 0)
+        // gzread undisturbed reads the bytes where the pipe takes them from.
+        ProbeRun expected;
+        if (pattern.failsBoth)
         {
-            undisturbed[key] = RunProbe(*sDir, VELMOR_GZ_READ_PROBE, reference, ProbeFaults(),
-                                        VELMOR_FAULT_LIBRARY, kSeconds);
+            std::vector<std::string> reference = arguments;
+            reference.insert(reference.begin(), "--gzread");
+            expected = RunProbe(mDir, VELMOR_GZ_READ_PROBE, reference, faults, VELMOR_FAULT_LIBRARY,
+                                kSeconds);
+            ASSERT_EQ(expected.status, 0);
         }
-        const ProbeRun expected = pattern.failsBoth
-                                      ? RunProbe(*sDir, VELMOR_GZ_READ_PROBE, reference, faults,
-                                                 VELMOR_FAULT_LIBRARY, kSeconds)
-                                      : undisturbed[key];
-        ASSERT_EQ(expected.status, 0);
-        const ProbeRun run = RunProbe(*sDir, VELMOR_GZ_READ_PROBE, arguments, faults,
-                                      VELMOR_FAULT_LIBRARY, kSeconds);
+        else
+        {
+            const GzreadTranscript transcript =
+                ReadWithGzread((source.empty() ? name : source).c_str(), name);
+            expected.out = transcript.out;
+            expected.err = transcript.err;
+        }
+        const ProbeRun run =
+            RunProbe(mDir, VELMOR_GZ_READ_PROBE, arguments, faults, VELMOR_FAULT_LIBRARY, kSeconds);
         EXPECT_EQ(run.status, 0) << "-1: still reading after " << kSeconds << " s";
         EXPECT_EQ(run.out.size(), expected.out.size());
         EXPECT_TRUE(run.out == expected.out);
@@ -176,28 +170,26 @@ class GzStreamInterrupted : public testing::TestWithParam<Pattern>
     }
 
     static constexpr int kSeconds = 30;
-    static TempDir* sDir;
+    TempDir mDir;
 };
-
-TempDir* GzStreamInterrupted::sDir = nullptr;
 
 TEST_P(GzStreamInterrupted, FilesReadAsGzreadReadsThemUndisturbed)
 {
     for (const Case& row : Cases())
     {
         SCOPED_TRACE(row.name);
-        Compare(row.name, sDir->Write(row.name, row.bytes), "");
+        Compare(mDir.Write(row.name, row.bytes), "");
     }
 }
 
 TEST_P(GzStreamInterrupted, PipesReadAsGzreadReadsThemUndisturbed)
 {
-    const std::string fifo = sDir->Path("pipe");
-    ASSERT_TRUE(mkfifo(fifo.c_str(), 0600) == 0 || errno == EEXIST);
+    const std::string fifo = mDir.Path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const Case& row : Cases())
     {
         SCOPED_TRACE(row.name);
-        Compare(row.name, fifo, sDir->Write(row.name, row.bytes));
+        Compare(fifo, mDir.Write(row.name, row.bytes));
     }
 }
 

@@ -514,3 +514,97 @@ TEST_F(GzStreamTest, CloseFailsAsGzcloseDoesAfterAMemberCutShort)
         EXPECT_EQ(buf.close() == &buf, row.closes);
     }
 }
+
+// Files pieced together from gzip members (empty, short, longer than zlib's buffers, stored or
+// compressed), plain bytes, zeros and lone magic bytes, some cut short or with a byte changed:
+// the stream delivers what gzread delivers, 299 characters a call, and tells its fault alike.
+TEST_F(GzStreamTest, SeededRandomFilesReadAsGzreadReadsThem)
+{
+    uint32_t state = 0;
+    const auto next = [&](uint32_t below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    };
+    const auto text = [&](uint32_t size, bool compressible) {
+        std::string bytes;
+        for (uint32_t i = 0; i < size; ++i)
+        {
+            bytes += compressible ? "ACGT\n"[next(5)] : static_cast<char>(next(256));
+        }
+        return bytes;
+    };
+    const auto gzip = [&](const std::string& bytes) {
+        z_stream stream = {};
+        deflateInit2(&stream, static_cast<int>(next(10)), Z_DEFLATED, MAX_WBITS + 16, 8,
+                     Z_DEFAULT_STRATEGY);
+        std::string member(deflateBound(&stream, bytes.size()) + 32, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+        stream.avail_in = static_cast<uInt>(bytes.size());
+        stream.next_out = reinterpret_cast<Bytef*>(member.data());
+        stream.avail_out = static_cast<uInt>(member.size());
+        deflate(&stream, Z_FINISH);
+        member.resize(stream.total_out);
+        deflateEnd(&stream);
+        return member;
+    };
+    for (uint32_t seed = 1; seed <= 300; ++seed)
+    {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        state = seed;
+        std::string bytes;
+        for (uint32_t piece = 0, pieces = 1 + next(4); piece < pieces; ++piece)
+        {
+            switch (next(8))
+            {
+            case 0:
+                bytes += text(next(30), false);
+                break;
+            case 1:
+                bytes += std::string(next(20000), '\0');
+                break;
+            case 2:
+                bytes += next(2) == 0 ? "\x1f" : "\x1f\x8b";
+                break;
+            default:
+                bytes += gzip(text(next(4) == 0 ? 0 : next(50000), next(3) != 0));
+            }
+        }
+        if (!bytes.empty() && next(3) == 0)
+        {
+            bytes.resize(next(static_cast<uint32_t>(bytes.size())));
+        }
+        if (!bytes.empty() && next(3) == 0)
+        {
+            bytes[next(static_cast<uint32_t>(bytes.size()))] ^= static_cast<char>(1 + next(255));
+        }
+        const std::string path = WritePlain("random", bytes);
+
+        gzFile reference = gzopen(path.c_str(), "rb");
+        ASSERT_NE(reference, nullptr);
+        std::string expected;
+        char block[299];
+        int got = 0;
+        while ((got = gzread(reference, block, sizeof block)) > 0)
+        {
+            expected.append(block, static_cast<size_t>(got));
+        }
+        int error = Z_OK;
+        const std::string message = gzerror(reference, &error);
+        const bool failed = got < 0 || error != Z_OK;
+        const bool closes = gzclose(reference) == Z_OK;
+
+        gzstreambuf buf;
+        ASSERT_NE(buf.open(path.c_str(), std::ios::in), nullptr);
+        std::istream in(&buf);
+        testing::internal::CaptureStderr();
+        const std::string delivered = ReadAll(in);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(delivered == expected) << delivered.size() << " for " << expected.size();
+        EXPECT_EQ(buf.read_failed(), failed);
+        // zlib's message begins with the name it was given, as the stream's line does.
+        EXPECT_EQ(err, failed ? "ERROR: reading " + path +
+                                    " failed: " + message.substr(path.size() + 2) + "\n"
+                              : "");
+        EXPECT_EQ(buf.close() == &buf, closes);
+    }
+}

@@ -1,20 +1,17 @@
 // Reads the file named by its argument through igzstream and writes every character it delivers
 // to standard output. Then, on standard error after whatever the stream wrote there, the
 // stream's state at the end of the input and after its close, as "end: eof 1 fail 1 bad 0" and
-// "closed: bad 0" lines. With --gzread it reads the file with zlib's gzread instead, 299
-// characters a call, and writes what a stream that hands on gzread's results would: the
-// characters, the error line with zlib's message and the same state lines. With a second file
+// "closed: bad 0" lines. With --gzread it reads the file with zlib's gzread instead and writes
+// what a stream that hands on gzread's results would (GzreadTranscript.h). With a second file
 // argument the first names a pipe, which a child process fills with the bytes of the second.
 // The interrupted-read tests run it with the fault library preloaded, which only a fresh process
 // can take.
 #include "foundation/gzstream.h"
+#include "foundation/tests/helpers/GzreadTranscript.h"
 #include "foundation/tests/helpers/PipeFeeder.h"
 
 #include <stdio.h>
 #include <string.h>
-#include <zlib.h>
-
-#include <string>
 
 namespace {
 
@@ -36,32 +33,10 @@ void ReadStream(const char* name)
 
 void ReadGzread(const char* name)
 {
-    gzFile file = gzopen(name, "rb");
-    if (file == nullptr)
-    {
-        fprintf(stderr, "end: eof 0 fail 1 bad 1\nclosed: bad 1\n");
-        return;
-    }
-    char block[299];
-    int got = 0;
-    while ((got = gzread(file, block, sizeof block)) > 0)
-    {
-        fwrite(block, 1, static_cast<size_t>(got), stdout);
-    }
+    const GzreadTranscript transcript = ReadWithGzread(name, name);
+    fwrite(transcript.out.data(), 1, transcript.out.size(), stdout);
     fflush(stdout);
-    int error = Z_OK;
-    const std::string message = gzerror(file, &error);
-    const bool failed = got < 0 || error != Z_OK;
-    if (failed)
-    {
-        // zlib puts the name in front of its message.
-        const std::string prefix = std::string(name) + ": ";
-        const size_t skip = message.compare(0, prefix.size(), prefix) == 0 ? prefix.size() : 0;
-        fprintf(stderr, "ERROR: reading %s failed: %s\n", name, message.c_str() + skip);
-    }
-    fprintf(stderr, "end: eof 1 fail 1 bad %d\n", failed ? 1 : 0);
-    const bool closed = gzclose(file) == Z_OK;
-    fprintf(stderr, "closed: bad %d\n", failed || !closed ? 1 : 0);
+    fputs(transcript.err.c_str(), stderr);
 }
 
 } // namespace
