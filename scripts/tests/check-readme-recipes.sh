@@ -2,11 +2,12 @@
 # Runs the README's recipes as a user would type them, on the example data (smaller numbers where
 # a recipe's own would allocate large tables): the first run, read from the README and compared
 # with the output it shows; `make run`'s comparison of the example outputs; the build without the
-# Makefile and velmor taken in as a subproject; the word-line conversion (against jellyfish when
-# it is installed); slices through xargs (and GNU parallel when it is installed) and their merge,
-# velmor-readpick inputs as parallel jobs, the table-size check over every size the README's
-# commands and examples/Snakefile use, and the FASTQ conversion; and the contents list against the
-# headings. Every scratch file lives in one folder that is removed.
+# Makefile, installed into ~/.local and found on the PATH, and velmor taken in as a subproject; the
+# word-line conversion (against jellyfish when it is installed); slices through xargs (and GNU
+# parallel when it is installed) and their merge, velmor-readpick inputs as parallel jobs, the
+# table-size check over every size the README's commands and examples/Snakefile use, and the
+# FASTQ conversion; and the contents list against the headings. Every scratch file lives in one
+# folder that is removed.
 #   check-readme-recipes.sh <velmor-oligotally program> <velmor-readpick program>
 # The library example is taken from the same build folder, examples/ace/ace_summary, when built.
 set -u
@@ -103,10 +104,10 @@ for program in tools/readpick/velmor-readpick tools/oligotally/velmor-oligotally
     examples/ace/ace_summary; do
     [ -x "$scratch/plain/$program" ] || bad "build without the Makefile: no $program"
 done
-rm -rf "$scratch/plain"
-
-# Installed, the programs are found on the PATH the README gives.
-if cmake --install "$build" --prefix "$scratch/home/.local" >"$scratch/install.log" 2>&1; then
+# Installed from that build into ~/.local, the programs are found on the PATH the README gives.
+mkdir "$scratch/home"
+if HOME="$scratch/home" sh -c 'cmake --install "$1" --prefix $HOME/.local' sh "$scratch/plain" \
+    >"$scratch/install.log" 2>&1; then
     found="$(HOME="$scratch/home" sh -c 'export PATH="$HOME/.local/bin:$PATH"
         command -v velmor-readpick; command -v velmor-oligotally')"
     [ "$found" = "$scratch/home/.local/bin/velmor-readpick
@@ -114,7 +115,7 @@ $scratch/home/.local/bin/velmor-oligotally" ] || bad "install: the programs on t
 else
     bad "install: cmake --install failed: $(tail -n 20 "$scratch/install.log")"
 fi
-rm -rf "$scratch/home"
+rm -rf "$scratch/plain" "$scratch/home"
 
 # As a subproject velmor gives the library only; VELMOR_BUILD_PROGRAMS adds the two programs.
 mkdir "$scratch/consumer"
