@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks scripts/make-index.sh: the index of each FASTA or quality shape is the one
 # velmor-readpick's tests and examples use, byte for byte (CR LF lines and a missing final newline
-# included), and velmor-readpick copies the records back whole with it. Every scratch file lives
+# included), files named like options or "-" are indexed as files, an index path that is a folder
+# is refused, and velmor-readpick copies the records back whole with it. Every scratch file lives
 # in one folder that is removed.
 #   check-make-index.sh <velmor-readpick program>
 set -u

@@ -1,9 +1,11 @@
 #!/bin/sh
 # Checks scripts/oligotally-slices.sh and scripts/oligotally-merge.sh: a sliced run over parallel
 # processes reports what one process reports of the same input (the same totals, the same words
-# with the same counts, the same bins from 1 up, bin 0 the slices' empty slots); the merge adds
-# numbers beyond 32 bits, orders the slices and refuses incomplete sets; a failing slice fails the
-# run with that slice's message. Every scratch file lives in one folder that is removed.
+# with the same counts, the same bins from 1 up, bin 0 the slices' empty slots), also from a
+# scratch folder whose name holds a newline; the merge adds numbers beyond 32 bits, orders the
+# slices, takes its reports from a list or by any name, and refuses incomplete sets and reports
+# that were cut short or edited; a failing slice fails the run with that slice's message. Every
+# scratch file lives in one folder that is removed.
 #   check-oligotally-slices.sh <velmor-oligotally program>
 set -u
 program="$1"

@@ -68,7 +68,7 @@ leftBehind()
         # shellcheck disable=SC2086
         kill -9 $running 2>/dev/null
     fi
-    extra="$(ls -A "$scratch/input" | grep -vx -e reads.fa -e reads.fa_idx)"
+    extra="$(cd "$scratch/input" && find . ! -name . ! -name reads.fa ! -name reads.fa_idx)"
     [ -z "$extra" ] || bad "$1: files left beside the input: $extra"
     freshInput
 }
