@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,11 @@ const Pattern kPatterns[] = {
     {"ThreeAtEachBlockEdge", "0-1,8191-8193,16383-16385", 3, "", false},
     {"BadSector", "10000-10001", 0, "", true},
 };
+
+void PrintTo(const Pattern& pattern, std::ostream* out)
+{
+    *out << pattern.name;
+}
 
 class GzStreamInterrupted : public testing::TestWithParam<Pattern>
 {
