@@ -161,6 +161,11 @@ seq 0 8 | xargs -P 8 -I{} sh -c \
     bad "xargs slices: a slice failed"
 sh "$root/scripts/oligotally-merge.sh" slice*.txt >report.txt || bad "xargs slices: merge failed"
 sameAsOneProcess "xargs slices" one.txt report.txt 9 10007
+# The same reports handed over as a list of names.
+rm -f report.txt
+printf '%s\n' slice*.txt >reports.lst && sh "$root/scripts/oligotally-merge.sh" -l reports.lst >report.txt ||
+    bad "listed slices: merge failed"
+sameAsOneProcess "listed slices" one.txt report.txt 9 10007
 if parallel --version 2>/dev/null | grep -q GNU; then
     rm -f slice*.txt report.txt
     parallel -j 8 'velmor-oligotally 11 10007 9 {} 2 < reads.fa > slice{}.txt 2> slice{}.log' \
