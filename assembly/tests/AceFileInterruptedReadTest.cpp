@@ -92,14 +92,22 @@ void WriteGzip(const std::string& path, const std::string& text)
     ASSERT_EQ(gzclose(out), Z_OK);
 }
 
+// The assembly as a.ace and its gzip twin a.ace.gz in dir.
+void WriteTwins(TempDir& dir, const std::string& text, std::string& plain, std::string& gzip)
+{
+    plain = dir.Write("a.ace", text);
+    gzip = dir.Path("a.ace.gz");
+    WriteGzip(gzip, text);
+}
+
 TEST(AceFileInterruptedRead, PlainAndGzipFilesLoadEveryRead)
 {
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const std::string text = Assembly();
-    const std::string plain = dir.Write("a.ace", text);
-    const std::string gzip = dir.Path("a.ace.gz");
-    WriteGzip(gzip, text);
+    std::string plain;
+    std::string gzip;
+    ASSERT_NO_FATAL_FAILURE(WriteTwins(dir, text, plain, gzip));
     const int64_t size[] = {static_cast<int64_t>(text.size()),
                             static_cast<int64_t>(std::filesystem::file_size(gzip))};
     ASSERT_GT(size[1], 32768);
@@ -161,9 +169,9 @@ TEST(AceFileInterruptedRead, DenseInterruptionsLoadEveryRead)
     const std::string text = Assembly(2, 100);
     ASSERT_GT(text.size(), 40000u);
     ASSERT_LT(text.size(), 48000u);
-    const std::string plain = dir.Write("a.ace", text);
-    const std::string gzip = dir.Path("a.ace.gz");
-    WriteGzip(gzip, text);
+    std::string plain;
+    std::string gzip;
+    ASSERT_NO_FATAL_FAILURE(WriteTwins(dir, text, plain, gzip));
     const ProbeRun undisturbed = Probe(dir, plain);
     ASSERT_EQ(undisturbed.status, 0);
     ASSERT_EQ(undisturbed.out.substr(0, 27), "contigs 2 reads 200 bases 8");
@@ -189,9 +197,9 @@ TEST(AceFileInterruptedRead, PipesLoadEveryRead)
     TempDir dir;
     ASSERT_TRUE(dir.Ok());
     const std::string text = Assembly();
-    const std::string plain = dir.Write("a.ace", text);
-    const std::string gzip = dir.Path("a.ace.gz");
-    WriteGzip(gzip, text);
+    std::string plain;
+    std::string gzip;
+    ASSERT_NO_FATAL_FAILURE(WriteTwins(dir, text, plain, gzip));
     const std::string fifo = dir.Path("pipe.ace");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const ProbeRun undisturbed = Probe(dir, plain);
