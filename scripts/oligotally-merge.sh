@@ -93,6 +93,13 @@ function whole(name, what)
     fail(quoted(name) " is not a whole report: " what)
 }
 
+# A field printed signed, read back as the unsigned value of its width (range 2^bits).
+function unsignedOf(text, range,    x)
+{
+    x = text + 0
+    return x < 0 ? x + range : x
+}
+
 # Reads report i whole and checks it; keeps its totals, its number of word lines and its bins.
 function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices1, slice1, m1,
                words1, bins, lineNo, bad, all, up, fromM, c, b)
@@ -106,18 +113,10 @@ function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices
     kText = v[2]
     k1 = v[2] + 0
     # The start line shows the 16-bit fields signed: 65535 slices print as -1.
-    size1 = v[3] + 0
-    if (size1 < 0)
-        size1 += 4294967296
-    slices1 = v[4] + 0
-    if (slices1 < 0)
-        slices1 += 65536
-    slice1 = v[5] + 0
-    if (slice1 < 0)
-        slice1 += 65536
-    m1 = v[6] + 0
-    if (m1 < 0)
-        m1 += 65536
+    size1 = unsignedOf(v[3], 4294967296)
+    slices1 = unsignedOf(v[4], 65536)
+    slice1 = unsignedOf(v[5], 65536)
+    m1 = unsignedOf(v[6], 65536)
     # A run that ends on a full table writes only its start line.
     got = getline line < path
     if (got <= 0 || substr(line, 1, 13) != "Total reads: ")
