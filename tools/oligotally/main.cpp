@@ -50,6 +50,72 @@ struct ClassTable
     exit(1);
 }
 
+// Standard input is read in blocks of this size into the one block below.
+constexpr size_t kBlock = 4u << 20;
+unsigned char gBlock[kBlock];
+
+// The head of standard input, read before anything is printed and left at the start of gBlock
+// for readWords to count first.
+struct InputHead
+{
+    size_t held = 0;    // bytes read
+    bool ended = false; // the end of input came after them
+    int error = 0;      // errno of the read that failed after them; 0: none failed
+};
+
+// Reads standard input until gBlock holds at least two bytes, the input ends or a read fails.
+// A pipe or a terminal can hand over one byte a read, so a short read is read on from; nothing
+// is sought back, the bytes stay in gBlock.
+InputHead readHead()
+{
+    InputHead head;
+    while (head.held < 2)
+    {
+        ssize_t got = read(0, gBlock + head.held, kBlock - head.held);
+        if (got < 0)
+        {
+            if (errno == EINTR)
+            {
+                continue;
+            }
+            head.error = errno;
+            break;
+        }
+        if (got == 0)
+        {
+            head.ended = true;
+            break;
+        }
+        head.held += static_cast<size_t>(got);
+    }
+    return head;
+}
+
+// Refuses the two inputs that would otherwise give a wrong report with status 0: a gzip stream
+// (no word in it) and FASTQ (its quality letters would count as bases). One line on standard
+// error saying how to feed it, status 1, before anything is written to standard output. Only the
+// first bytes are judged: text before the first '>' is a record like any other.
+void refuseForeignInput(const InputHead& head)
+{
+    const char* reason = nullptr;
+    if (head.held >= 2 && gBlock[0] == 0x1f && gBlock[1] == 0x8b)
+    {
+        reason = "standard input is gzip-compressed; feed it decompressed: zcat reads.fa.gz | "
+                 "velmor-oligotally k size slices slice mincount";
+    }
+    else if (head.held >= 1 && gBlock[0] == '@')
+    {
+        reason = "standard input is FASTQ (it starts with '@'); feed it as FASTA: awk 'NR % 4 == "
+                 "1 { print \">\" substr($0, 2) } NR % 4 == 2' reads.fq | velmor-oligotally k "
+                 "size slices slice mincount";
+    }
+    if (reason != nullptr)
+    {
+        fprintf(stderr, "velmor-oligotally: %s\n", reason);
+        exit(1);
+    }
+}
+
 // The number at the head of text as the system library's formatted scan reads it: leading white
 // space, an optional sign, decimal digits, the rest ignored. A value far beyond 32 bits stays
 // far beyond them (its magnitude stops growing past 2^40), so that the caller can refuse it
@@ -96,6 +162,13 @@ Arguments scanArguments(int argc, char** argv)
     if (argc < 6)
     {
         refuse("five arguments are required");
+    }
+    // A sixth is most likely the FASTA file, which would be left unread while standard input is
+    // counted; judged before the numbers, since the file may come first.
+    if (argc > 6)
+    {
+        refuse("too many arguments; the reads come on standard input: velmor-oligotally k size "
+               "slices slice mincount < reads.fa");
     }
     static const char* const names[5] = {"word length", "table size", "slices", "slice",
                                          "mincount"};
@@ -185,13 +258,13 @@ OligoBatch::Tuning batchTuning(uint32_t& leastSlots)
     return tuning;
 }
 
-// Reads standard input to its end and hands every canonical word to the table. Words of the
-// slice are gathered in short lists, then located (start slot computed and prefetched) and
-// placed a fixed number of words later, strictly in the order met, so the table ends exactly as
-// word-by-word counting leaves it; every word is placed before a progress line and before the end.
-// With a batch, the words go to it instead and the progress lines are written when their batch is
-// placed. Returns false on a read error.
-bool readWords(OligoHash& table, OligoBatch* batch)
+// Reads standard input to its end, the bytes of head first, and hands every canonical word to the
+// table. Words of the slice are gathered in short lists, then located (start slot computed and
+// prefetched) and placed a fixed number of words later, strictly in the order met, so the table
+// ends exactly as word-by-word counting leaves it; every word is placed before a progress line and
+// before the end. With a batch, the words go to it instead and the progress lines are written when
+// their batch is placed. Returns false on a read error, errno telling which.
+bool readWords(OligoHash& table, OligoBatch* batch, const InputHead& head = InputHead())
 {
     constexpr uint32_t kDepth = 32;
     static const ClassTable classes;
@@ -255,31 +328,48 @@ bool readWords(OligoHash& table, OligoBatch* batch)
     const unsigned top = 2u * table.k - 2;
     const uint64_t complements[4] = {uint64_t{3} << top, uint64_t{2} << top, uint64_t{1} << top, 0};
     const uint32_t k = table.k;
-    const size_t kBlock = 4u << 20;
-    static unsigned char block[kBlock];
     bool inSequence = true;
     uint64_t forward = 0;
     uint64_t reverse = 0;
     // Bases still missing before the next word; it stays at 1 where the original's base count
     // went on growing (and could overflow).
     uint32_t missing = k;
+    size_t ahead = head.held;
     for (;;)
     {
-        ssize_t got = read(0, block, kBlock);
-        if (got < 0)
+        ssize_t got = 0;
+        if (ahead != 0)
         {
-            if (errno == EINTR)
-            {
-                continue;
-            }
+            got = static_cast<ssize_t>(ahead);
+            ahead = 0;
+        }
+        else if (head.error != 0)
+        {
+            errno = head.error;
             return false;
         }
-        if (got == 0)
+        else if (head.ended)
         {
             break;
         }
-        const unsigned char* p = block;
-        const unsigned char* end = block + got;
+        else
+        {
+            got = read(0, gBlock, kBlock);
+            if (got < 0)
+            {
+                if (errno == EINTR)
+                {
+                    continue;
+                }
+                return false;
+            }
+            if (got == 0)
+            {
+                break;
+            }
+        }
+        const unsigned char* p = gBlock;
+        const unsigned char* end = gBlock + got;
         while (p != end)
         {
             if (!inSequence)
@@ -355,6 +445,8 @@ int main(int argc, char** argv)
 {
     Arguments args = scanArguments(argc, argv);
     begin = static_cast<int32_t>(clock());
+    const InputHead head = readHead();
+    refuseForeignInput(head);
     printf("Arguments processed: Oligo len: %d, Hash size: %" PRId32
            ", Hash slices: %d, Hash slice: %d\tMin count reported: %d\n",
            args.k, args.size, args.slices, args.slice, args.mincount);
@@ -375,7 +467,7 @@ int main(int argc, char** argv)
     // Static for the same reason as the table; without its memory the words go one by one.
     static OligoBatch batch;
     bool batched = table.size >= leastSlots && batch.init(table, tuning);
-    if (!readWords(table, batched ? &batch : nullptr))
+    if (!readWords(table, batched ? &batch : nullptr, head))
     {
         fprintf(stderr, "\nvelmor-oligotally: cannot read standard input: %s\n", strerror(errno));
         return 1;

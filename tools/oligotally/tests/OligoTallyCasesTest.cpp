@@ -39,6 +39,15 @@ std::string allEightMers()
 }
 
 const std::string kUsage = "Usage: velmor-oligotally k size slices slice mincount\n";
+const char* const kTooMany = "too many arguments; the reads come on standard input: "
+                             "velmor-oligotally k size slices slice mincount < reads.fa";
+const std::string kGzipRefused =
+    "velmor-oligotally: standard input is gzip-compressed; feed it decompressed: zcat reads.fa.gz "
+    "| velmor-oligotally k size slices slice mincount\n";
+const std::string kFastqRefused =
+    "velmor-oligotally: standard input is FASTQ (it starts with '@'); feed it as FASTA: awk 'NR % "
+    "4 == 1 { print \">\" substr($0, 2) } NR % 4 == 2' reads.fq | velmor-oligotally k size slices "
+    "slice mincount\n";
 
 std::vector<Case> counterCases()
 {
@@ -389,8 +398,8 @@ std::vector<Case> counterCases()
          "65535\t1\n",
          "\n",
          0},
-        {"LenientNumbersAndExtraArgumentsAreAccepted",
-         {" +4", "101d", "0x", "00", "1", "ignored"},
+        {"LenientNumbersAreAccepted",
+         {" +4", "101d", "0x", "00", "1"},
          "ACGTTGCA",
          "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
          "count reported: 1\n"
@@ -437,6 +446,11 @@ std::vector<Case> refusedCases()
     return {
         refused("NoArguments", {}, "five arguments are required"),
         refused("FourArguments", {"4", "101", "0", "0"}, "five arguments are required"),
+        // A FASTA file named after the five would be left unread.
+        refused("SixArguments", {"21", "3001", "0", "0", "2", "reads.fa"}, kTooMany),
+        refused("SevenArguments", {"21", "3001", "0", "0", "2", "a.fa", "b.fa"}, kTooMany),
+        refused("TooManyArgumentsJudgedBeforeTheirNumbers",
+                {"reads.fa", "21", "3001", "0", "0", "2"}, kTooMany),
         refused("WordLengthWithoutNumber", {"abc", "101", "0", "0", "1"},
                 "the word length 'abc' holds no number"),
         refused("EmptySlices", {"4", "101", "", "0", "1"}, "the slices '' holds no number"),
@@ -472,10 +486,78 @@ std::vector<Case> refusedCases()
     };
 }
 
-void expectCase(const Case& row)
+// What the first bytes of standard input decide: input that would give a wrong report with
+// status 0 is refused before anything is written, everything else is counted as it comes.
+std::vector<Case> inputHeadCases()
+{
+    const std::vector<std::string> args = {"4", "101", "0", "0", "1"};
+    const std::string start = "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, "
+                              "Hash slice: 0\tMin count reported: 1\n";
+    // ">r\nACGT\n" as gzip -n writes it.
+    const std::string gzip("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xb3\x2b\xe2\x72\x74\x76"
+                           "\x0f\xe1\x02\x00\x63\x10\xec\x88\x08\x00\x00\x00",
+                           28);
+    const std::string noWord = "Total reads: 1\tmers: 0\tslicemers: 0\tdistinct: 0\tseconds: #\n"
+                               "Nmer abundance bins:\n"
+                               "0\t101\n";
+    return {
+        {"Gzip", args, gzip, "", kGzipRefused, 1},
+        {"GzipMagicAlone", args, "\x1f\x8b", "", kGzipRefused, 1},
+        {"LoneGzipFirstByteIsCounted", args, "\x1f", start + noWord, "\n", 0},
+        {"GzipFirstByteWithoutItsSecondIsCounted", args,
+         "\x1f"
+         "ACGT\x8b\n",
+         start + "Total reads: 1\tmers: 1\tslicemers: 1\tdistinct: 1\tseconds: #\n"
+                 "acgt\t   1\n"
+                 "Nmer abundance bins:\n"
+                 "0\t100\n"
+                 "1\t1\n",
+         "\n", 0},
+        {"Fastq", args, "@r1\nACGTACGT\n+\nIIIIIIII\n", "", kFastqRefused, 1},
+        {"LoneAtSign", args, "@", "", kFastqRefused, 1},
+        {"EmptyInput", args, "", start + noWord, "\n", 0},
+        {"TextBeforeTheFirstHeaderIsCounted", args, "GATTACA\n>r\nGGGG\n",
+         start + "Total reads: 2\tmers: 5\tslicemers: 5\tdistinct: 5\tseconds: #\n"
+                 "aatc\t   1\n"
+                 "atta\t   1\n"
+                 "gtaa\t   1\n"
+                 "cccc\t   1\n"
+                 "taca\t   1\n"
+                 "Nmer abundance bins:\n"
+                 "0\t96\n"
+                 "1\t5\n",
+         "\n", 0},
+        {"WordsSpanLineBreaksAndReads", args,
+         ">r\n"
+         "AC\n"
+         "G T\t*A\n",
+         start + "Total reads: 2\tmers: 2\tslicemers: 2\tdistinct: 2\tseconds: #\n"
+                 "cgta\t   1\n"
+                 "acgt\t   1\n"
+                 "Nmer abundance bins:\n"
+                 "0\t99\n"
+                 "1\t2\n",
+         "\n", 0},
+        // The command line is judged before standard input is read.
+        {"TooManyArgumentsBeforeGzip",
+         {"4", "101", "0", "0", "1", "reads.fa.gz"},
+         gzip,
+         "",
+         kUsage + "velmor-oligotally: " + kTooMany + "\n",
+         1},
+        {"WordLengthBeforeFastq",
+         {"33", "101", "0", "0", "1"},
+         "@r1\nACGT\n+\nIIII\n",
+         "",
+         kUsage + "velmor-oligotally: word length 33 is outside 1 to 32\n",
+         1},
+    };
+}
+
+void expectCase(const Case& row, const RunOptions& options = RunOptions())
 {
     SCOPED_TRACE(row.name);
-    oligotally_test::RunResult result = runOligotally(row.args, row.input);
+    oligotally_test::RunResult result = runOligotally(row.args, row.input, options);
     EXPECT_EQ(maskSeconds(result.out), row.out);
     EXPECT_EQ(maskSeconds(result.err), row.err);
     EXPECT_EQ(result.status, row.status);
@@ -494,6 +576,20 @@ TEST(OligoTallyProgram, RefusesUnusableCommandLines)
     for (const Case& row : refusedCases())
     {
         expectCase(row);
+    }
+}
+
+// From a file the first read takes the whole input; from a pipe that hands over one byte a read,
+// the program has to read on for the second byte and then count both.
+TEST(OligoTallyProgram, JudgesTheHeadOfStandardInput)
+{
+    for (const Case& row : inputHeadCases())
+    {
+        expectCase(row);
+        SCOPED_TRACE("one byte a read through a pipe");
+        RunOptions options;
+        options.bytePipe = true;
+        expectCase(row, options);
     }
 }
 

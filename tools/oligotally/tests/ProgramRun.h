@@ -2,9 +2,12 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -62,12 +65,42 @@ struct RunOptions
     rlim_t addressLimit = 0; // 0: no limit on the address space
     std::string program;     // empty: velmor-oligotally itself
     std::string batch;       // set: OLIGOTALLY_BATCH for the tuned build
+    bool bytePipe = false;   // the input comes through a pipe, one byte a read
 };
 
 inline std::string readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes the text into the pipe one byte at a time, each only once the program has taken the one
+// before, so that every read of the program gets a single byte. Stops early when the program has
+// ended (it may stop reading at any byte).
+inline void feedByteByByte(int pipeIn, const std::string& text, pid_t child)
+{
+    void (*previous)(int) = signal(SIGPIPE, SIG_IGN);
+    for (char byte : text)
+    {
+        if (write(pipeIn, &byte, 1) != 1)
+        {
+            break;
+        }
+        int unread = 1;
+        while (ioctl(pipeIn, FIONREAD, &unread) == 0 && unread > 0)
+        {
+            siginfo_t info = {};
+            if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == child)
+            {
+                signal(SIGPIPE, previous);
+                return;
+            }
+            const struct timespec pause = {0, 20000};
+            nanosleep(&pause, nullptr);
+        }
+    }
+    signal(SIGPIPE, previous);
 }
 
 // Runs the program with the arguments and standard input; status is the exit status, or 128
@@ -95,10 +128,19 @@ inline RunResult runOligotally(const std::vector<std::string>& args, const std::
     argv.push_back(nullptr);
 
     RunResult result;
+    int feed[2] = {-1, -1};
+    if (options.bytePipe && pipe(feed) != 0)
+    {
+        return result;
+    }
     pid_t child = fork();
     if (child == 0)
     {
-        int in = open(stdinPath.c_str(), O_RDONLY);
+        if (options.bytePipe)
+        {
+            close(feed[1]);
+        }
+        int in = options.bytePipe ? feed[0] : open(stdinPath.c_str(), O_RDONLY);
         int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
@@ -117,6 +159,15 @@ inline RunResult runOligotally(const std::vector<std::string>& args, const std::
         }
         execv(argv[0], argv.data());
         _exit(127);
+    }
+    if (options.bytePipe)
+    {
+        close(feed[0]);
+        if (child > 0)
+        {
+            feedByteByByte(feed[1], input, child);
+        }
+        close(feed[1]);
     }
     int status = 0;
     if (child > 0 && waitpid(child, &status, 0) == child)
