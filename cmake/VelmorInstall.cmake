@@ -1,14 +1,20 @@
-# Install rules: the two programs (when they are built), the static library with its headers
-# under include/velmor/ (folders kept, so that "assembly/AceFile.h" is found there), the CMake
-# package velmor::velmor and the pkg-config file velmor.pc. Both package files find the
-# installation from where they lie, so a tree installed with `cmake --install --prefix P` can be
-# moved.
+# Install rules: the two programs and the three user scripts (when the programs are built), the
+# static library with its headers under include/velmor/ (folders kept, so that
+# "assembly/AceFile.h" is found there), the CMake package velmor::velmor and the pkg-config file
+# velmor.pc. Both package files find the installation from where they lie, so a tree installed
+# with `cmake --install --prefix P` can be moved.
 include(CMakePackageConfigHelpers)
 
 set(VELMOR_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/velmor)
 
+# The scripts that users call go beside the programs, with the programs' prefix to their names;
+# the slices script finds the merge script beside itself under either name.
 if(TARGET velmor-readpick AND TARGET velmor-oligotally)
     install(TARGETS velmor-readpick velmor-oligotally RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    foreach(script make-index oligotally-slices oligotally-merge)
+        install(PROGRAMS ${PROJECT_SOURCE_DIR}/scripts/${script}.sh
+                DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME velmor-${script}.sh)
+    endforeach()
 endif()
 install(TARGETS velmor EXPORT velmorTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/foundation ${PROJECT_SOURCE_DIR}/assembly

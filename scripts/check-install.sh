@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs velmor from a build folder into a temporary prefix with `make install`, checks what
-# was installed, then builds the library example outside the tree against that prefix, once
+# was installed and runs the programs and the user scripts by name from its bin/, then builds the library example outside the tree against that prefix, once
 # through find_package(velmor) and once through pkg-config, and compares what each build prints
 # with the expected output. It also builds the example with the checkout taken in by
 # add_subdirectory, without GoogleTest, and checks that code including the installed headers may
@@ -21,17 +21,51 @@ fail() {
 echo "== make install PREFIX=<temporary prefix>"
 make -C "$root" --no-print-directory install BUILD="$build" PREFIX="$prefix" >"$scratch/install.log" ||
     { cat "$scratch/install.log"; fail "make install failed"; }
-for file in bin/velmor-readpick bin/velmor-oligotally lib/libvelmor.a \
+for file in bin/velmor-readpick bin/velmor-oligotally bin/velmor-make-index.sh \
+    bin/velmor-oligotally-slices.sh bin/velmor-oligotally-merge.sh lib/libvelmor.a \
     include/velmor/assembly/AceFile.h include/velmor/foundation/Sequence.h \
     include/velmor/overlap/OverlapGraph.h lib/cmake/velmor/velmorConfig.cmake \
     lib/cmake/velmor/velmorConfigVersion.cmake lib/pkgconfig/velmor.pc; do
     [ -f "$prefix/$file" ] || fail "$file was not installed"
 done
-[ -x "$prefix/bin/velmor-readpick" ] && [ -x "$prefix/bin/velmor-oligotally" ] ||
-    fail "the programs were installed without execute permission"
+for program in velmor-readpick velmor-oligotally velmor-make-index.sh velmor-oligotally-slices.sh \
+    velmor-oligotally-merge.sh; do
+    [ -x "$prefix/bin/$program" ] || fail "$program was installed without execute permission"
+done
 if find "$prefix/include" -name tests -o -name '*.cpp' | grep -q .; then
     fail "test sources or library sources were installed with the headers"
 fi
+
+echo "== the programs and scripts, called by name from the installed bin/"
+mkdir "$scratch/run"
+(
+    cd "$scratch/run" || exit 1
+    PATH="$prefix/bin:$PATH"
+    cp "$root/examples/readpick/reads.fa" picked.fa
+    velmor-make-index.sh picked.fa >/dev/null || fail "velmor-make-index.sh failed"
+    cmp -s picked.fa_idx "$root/examples/readpick/reads.fa_idx" ||
+        fail "velmor-make-index.sh: the index differs from examples/readpick/reads.fa_idx"
+    printf 'SRR5524132.3\nSRR5524132.6\n' >bin2
+    velmor-readpick -I picked.fa bin2 >/dev/null || fail "velmor-readpick failed"
+    cmp -s bin2_out.fa "$root/examples/readpick/expected/bin2_out.fa" ||
+        fail "velmor-readpick: bin2_out.fa differs from the expected one"
+    reads="$root/examples/oligotally/reads.fa"
+    velmor-oligotally 11 10007 0 0 2 <"$reads" >one.txt 2>/dev/null || fail "velmor-oligotally failed"
+    for slice in 0 1 2; do
+        velmor-oligotally 11 10007 3 $slice 2 <"$reads" >slice$slice.txt 2>/dev/null ||
+            fail "velmor-oligotally, slice $slice of 3, failed"
+    done
+    velmor-oligotally-merge.sh slice0.txt slice1.txt slice2.txt >merged.txt ||
+        fail "velmor-oligotally-merge.sh failed"
+    # The merge gives one process's totals (processor seconds aside) and word lines, these in
+    # another order.
+    [ "$(sed -n '2s/seconds: .*//p' one.txt)" = "$(sed -n '1s/seconds: .*//p' merged.txt)" ] ||
+        fail "velmor-oligotally-merge.sh: the totals differ from one process's"
+    sed '1,2d; /^Nmer abundance bins:$/,$d' one.txt | sort >one.words
+    sed '1d; /^Nmer abundance bins:$/,$d' merged.txt | sort >merged.words
+    [ -s one.words ] && cmp -s one.words merged.words ||
+        fail "velmor-oligotally-merge.sh: the word lines differ from one process's"
+) || exit 1
 
 # The example leaves the tree: only its program and its CMakeLists.txt are copied.
 mkdir "$scratch/example"
