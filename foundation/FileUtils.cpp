@@ -45,6 +45,65 @@ bool IsListWhiteSpace(char c)
 
 } // namespace
 
+bool ReadListLine(std::istream& in)
+{
+    const bool ok = ReadIntoLineBuffer(in);
+    std::streamsize stored = in.gcount();
+    if (ok)
+    {
+        // A newline that ended the line is counted, though not stored.
+        if (!in.eof())
+        {
+            --stored;
+        }
+        if (stored > 0 && readbuf[stored - 1] == '\r')
+        {
+            readbuf[stored - 1] = '\0';
+        }
+        return true;
+    }
+    if (in.bad() || in.eof() || stored != kReadBufSize - 1)
+    {
+        return false;
+    }
+    // The buffer is full and the next character is not a newline: a carriage return before the
+    // newline, or before the end of input, still ends the line whole. The stream's own peek and
+    // get look at it, so that a read error shows in the stream state as it does for a line.
+    in.clear();
+    if (in.peek() == '\r')
+    {
+        in.get();
+        const std::istream::int_type after = in.peek();
+        if (after == '\n')
+        {
+            in.get();
+            return true;
+        }
+        if (in.bad())
+        {
+            return false;
+        }
+        if (in.eof())
+        {
+            return true; // the end of input after the carriage return: a last line, whole
+        }
+        in.unget(); // too long after all; the carriage return stays unread
+    }
+    if (!in.bad())
+    {
+        in.setstate(std::ios::failbit);
+    }
+    return false;
+}
+
+bool GetListLine(std::istream& in, std::string& line)
+{
+    const bool ok = ReadListLine(in);
+    // Up to the first NUL, as GetLine delivers it.
+    line.assign(readbuf);
+    return ok;
+}
+
 bool OpenForLines(const std::string& name, std::ifstream& in)
 {
     in.open(name);

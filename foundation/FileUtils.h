@@ -11,9 +11,11 @@
 #include <vector>
 
 // Appends the entries of the list of file names name to out (out is never cleared): every space,
-// tab and newline is removed from each line wherever it stands (a carriage return stays) and the
-// lines left empty are skipped; order and duplicates are kept. The lines are read under the
-// line-loop rule through readbuf. A list that cannot be opened (a directory included) is reported
+// tab and newline is removed from each line wherever it stands and the lines left empty are
+// skipped; order and duplicates are kept. The lines are read with GetListLine under the line-loop
+// rule through readbuf, so a carriage return that ends a line is part of its line end and a list
+// with CR LF line ends gives the entries of its LF twin; a carriage return elsewhere in a line
+// stays in the entry. A list that cannot be opened (a directory included) is reported
 // on standard output as "ERROR: Could not open " and name, and adds nothing. A read error and a
 // line longer than the line buffer are reported on standard error (see ReadLines); the entries
 // read before them stay in out. True when the whole list was read.
@@ -35,6 +37,17 @@ enum class LinesEnd
     LineTooLong // a line longer than the line buffer ended the reading after its first part
 };
 
+// Reads one line of a list into readbuf as ReadIntoLineBuffer does, except that a carriage return
+// just before the newline, or at the end of a last line without one, belongs to the line end and
+// is not delivered. A carriage return elsewhere stays in the line. A line of the most characters a
+// line holds is read whole also when a carriage return stands between it and its newline (or the
+// end of input). Same result and stream state as ReadIntoLineBuffer for the line without its
+// carriage return.
+bool ReadListLine(std::istream& in);
+
+// ReadListLine, then line = readbuf up to its first NUL. Same result.
+bool GetListLine(std::istream& in, std::string& line);
+
 // Opens name for reading line by line; false when it cannot be opened, also when it is a
 // directory.
 bool OpenForLines(const std::string& name, std::ifstream& in);
@@ -49,9 +62,10 @@ void ReportReadFailure(const std::string& name, int error);
 // error.
 void ReportLineTooLong(const std::string& name);
 
-// Reads the opened file name line by line under the line-loop rule, as ForEachLine does, except
-// that a read error is not the end of the file: the line it cut short is not passed on, and the
-// error is reported with ReportReadFailure. A line longer than the line buffer ends the reading
+// Reads the opened list name line by line under the line-loop rule, as ForEachLine does, except
+// that the lines are read with GetListLine (a carriage return that ends a line is no part of it)
+// and that a read error is not the end of the file: the line it cut short is not passed on, and
+// the error is reported with ReportReadFailure. A line longer than the line buffer ends the reading
 // after its first part has been passed on, as it does for ForEachLine, and is reported with
 // ReportLineTooLong. With LinesReport::Quiet nothing is reported; the reading ends alike.
 template <typename Process>
@@ -62,7 +76,7 @@ LinesEnd ReadLines(std::istream& in, const std::string& name, Process&& process,
     for (;;)
     {
         errno = 0;
-        GetLine(in, line);
+        GetListLine(in, line);
         const int error = errno;
         if (in.bad())
         {

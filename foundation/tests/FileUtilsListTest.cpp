@@ -7,7 +7,11 @@
 
 #include <sys/stat.h>
 
+#include <ios>
+#include <istream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -21,19 +25,34 @@ TEST(ReadFOF, StripsWhiteSpaceAndSkipsEmptyLines)
         const char* name;
         std::string text;
         Names entries;
+        bool whole = true; // false: an overlong line ended the list
     };
     const std::string longest(kReadBufSize - 1, 'n');
     const Row rows[] = {
-        {"spaces inside and around, carriage return kept",
-         " a.fa \n\nb c\nd\r\n",
-         {"a.fa", "bc", "d\r"}},
+        {"spaces inside and around", " a.fa \n\nb c\nd\n", {"a.fa", "bc", "d"}},
         {"last line without newline", "x\ny", {"x", "y"}},
         {"final newline adds nothing", "x\ny\n", {"x", "y"}},
         {"blank lines of tabs and spaces", "  \t \n\t\n\tz\t\n", {"z"}},
         {"order and duplicates kept", "b\na\nb\n", {"b", "a", "b"}},
-        {"a lone carriage return is an entry", "\r\n", {"\r"}},
         {"empty file", "", {}},
-        {"overlong line ends the list", longest + "yz\nlater\n", {longest}},
+        {"overlong line ends the list", longest + "yz\nlater\n", {longest}, false},
+        // A carriage return that ends a line belongs to the line end; elsewhere it stays.
+        {"CR LF lines", " a.fa \r\n\r\nb c\r\nd\r\n", {"a.fa", "bc", "d"}},
+        {"CR LF lines, last one without newline", "x\r\ny\r", {"x", "y"}},
+        {"a line of a lone carriage return is empty", "\r\nx\n\r", {"x"}},
+        {"carriage return inside a line stays", "a\rb\r\n\rc\n", {"a\rb", "\rc"}},
+        {"carriage return before a space stays", "d\r \n", {"d\r"}},
+        {"only the last of two carriage returns ends the line", "d\r\r\n", {"d\r"}},
+        {"carriage return before a NUL stays", std::string("d\r\0x\r\ne\n", 8), {"d\r", "e"}},
+        {"longest line, then CR LF", longest + "\r\nlater\r\n", {longest, "later"}},
+        {"longest line, then a carriage return at the end", longest + "\r", {longest}},
+        {"longest line less one, then CR LF",
+         longest.substr(1) + "\r\nz",
+         {longest.substr(1), "z"}},
+        {"longest line, then a carriage return and more",
+         longest + "\rx\nlater\n",
+         {longest},
+         false},
     };
     for (const Row& row : rows)
     {
@@ -49,11 +68,10 @@ TEST(ReadFOF, StripsWhiteSpaceAndSkipsEmptyLines)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(out, row.entries);
         // Only the overlong line is a failure, told on standard error.
-        const bool overlong = row.text.size() > kReadBufSize;
-        EXPECT_EQ(whole, !overlong);
-        EXPECT_EQ(err, overlong ? "ERROR: reading " + path +
-                                      " stopped at a line longer than 299999 characters\n"
-                                : "");
+        EXPECT_EQ(whole, row.whole);
+        EXPECT_EQ(err, row.whole ? ""
+                                 : "ERROR: reading " + path +
+                                       " stopped at a line longer than 299999 characters\n");
 
         // The entry-by-entry form reads the same entries; quiet, it tells nothing.
         Names quiet;
@@ -66,6 +84,54 @@ TEST(ReadFOF, StripsWhiteSpaceAndSkipsEmptyLines)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(quiet, row.entries);
+    }
+}
+
+// Delivers its text, then fails the next read as a file stream's buffer does on a read error: it
+// throws, and the stream turns that into its bad state.
+class FailingAfterBuf : public std::streambuf
+{
+  public:
+    explicit FailingAfterBuf(std::string text) : mText(std::move(text))
+    {
+        setg(mText.data(), mText.data(), mText.data() + mText.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+  private:
+    std::string mText;
+};
+
+TEST(ReadLines, ReadErrorAtTheLineEndIsAReadError)
+{
+    // The carriage return after a line of the most characters is looked at after the line has
+    // been read; a read that fails there, or right after it, still fails the reading.
+    const std::string longest(kReadBufSize - 1, 'n');
+    struct Row
+    {
+        const char* name;
+        std::string text;
+        Names lines;
+    };
+    const Row rows[] = {
+        {"after a short CR LF line", "a\r\n", {"a"}},
+        {"after the longest line and its carriage return", longest + "\r", {}},
+        {"after the longest line and its CR LF", longest + "\r\n", {longest}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        FailingAfterBuf buffer(row.text);
+        std::istream in(&buffer);
+        Names lines;
+        EXPECT_EQ(
+            ReadLines(
+                in, "list", [&](std::string& line) { lines.push_back(line); }, LinesReport::Quiet),
+            LinesEnd::ReadFailed);
+        EXPECT_TRUE(in.bad());
+        EXPECT_EQ(lines, row.lines);
     }
 }
 
@@ -132,12 +198,13 @@ TEST(WriteFOF, WritesEachEntryAndANewline)
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 0);
 
-    // Entries are written unchanged, and a space does not survive the way back.
-    WriteFOF(path, {"a b", " c\t", "d\r"});
-    EXPECT_EQ(dir.Read("out.fof"), "a b\n c\t\nd\r\n");
+    // Entries are written unchanged; a space does not survive the way back, nor does a carriage
+    // return that ends an entry (it reads as part of the line end).
+    WriteFOF(path, {"a b", " c\t", "d\r", "e\rf"});
+    EXPECT_EQ(dir.Read("out.fof"), "a b\n c\t\nd\r\ne\rf\n");
     Names back;
     ReadFOF(path, back);
-    EXPECT_EQ(back, (Names{"ab", "c", "d\r"}));
+    EXPECT_EQ(back, (Names{"ab", "c", "d", "e\rf"}));
 }
 
 TEST(WriteFOF, CreatesWithMode0664LessTheUmask)

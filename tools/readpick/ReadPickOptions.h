@@ -30,8 +30,10 @@ bool QualityFileFound(const std::string& path, std::string& qualName);
 bool FileExists2(const std::string& name);
 
 // Builds the input list: the -I file alone, or every non-empty line of the -i list followed by
-// its quality file when one is found. Prints "Single name" or the "Found qual file " lines, then
-// the list size. A -i list that cannot be opened (a directory included) ends the process with
-// status 1. listWhole is set false when a read error or an overlong line ended the list early
-// (reported on standard error); the lines read whole before it are used.
+// its quality file when one is found. A line is taken as read, spaces and tabs included, except
+// that a carriage return that ends it is part of its line end (see GetListLine). Prints "Single
+// name" or the "Found qual file " lines, then the list size. A -i list that cannot be opened (a
+// directory included) ends the process with status 1. listWhole is set false when a read error or
+// an overlong line ended the list early (reported on standard error); the lines read whole before
+// it are used.
 std::vector<std::string> BuildInputList(bool& listWhole);

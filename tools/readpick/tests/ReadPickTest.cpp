@@ -358,6 +358,52 @@ std::string OptionError(char letter)
     return std::string("Error with option '") + letter + "'\n" + kUsage;
 }
 
+// The text with CR LF line ends: a carriage return before every newline, and one after a last
+// line without a newline.
+std::string WithCrLf(const std::string& text)
+{
+    std::string twin;
+    for (const char c : text)
+    {
+        if (c == '\n')
+        {
+            twin.push_back('\r');
+        }
+        twin.push_back(c);
+    }
+    if (!text.empty() && text.back() != '\n')
+    {
+        twin.push_back('\r');
+    }
+    return twin;
+}
+
+// The case again with the named lists (-i lists, bin lists, bins, indexes) in CR LF line ends: it
+// must print and write exactly what the case does with LF line ends.
+Case CrLfTwin(Case c, const std::vector<std::string>& lists)
+{
+    c.name += "InCrLf";
+    const std::function<void(Case&)> build = c.build;
+    c.build = [build, lists](Case& twin) {
+        if (build)
+        {
+            build(twin);
+        }
+        for (const std::string& list : lists)
+        {
+            const auto file = std::find_if(twin.files.begin(), twin.files.end(),
+                                           [&](const FileSpec& f) { return f.name == list; });
+            if (file == twin.files.end())
+            {
+                ADD_FAILURE() << "the case has no file " << list;
+                continue;
+            }
+            file->content = WithCrLf(file->content);
+        }
+    };
+    return c;
+}
+
 std::vector<Case> OptionCases()
 {
     // Every rejected or malformed command line prints the error and the usage text, nothing else.
@@ -509,7 +555,7 @@ void BuildManyRecordsNearAndFar(Case& c)
         const uint32_t roll = next(4);
         for (uint32_t copies = roll == 0 ? 2 : (roll == 1 ? 0 : 1); copies > 0; --copies)
         {
-            names += "s" + std::to_string(i) + "\n";
+            names.append("s").append(std::to_string(i)).append("\n");
             picked.push_back(ranges[i]);
         }
     }
@@ -1136,6 +1182,8 @@ std::vector<Case> Cases()
                       {"out/b3_out.fa.qual", kQ1 + kQ3}};
         c.absent = {"out/b2_out.fa", "out/b2_out.fa.qual", "out/gone_out.fa", "b1_out.fa"};
         cases.push_back(c);
+        cases.push_back(CrLfTwin(
+            c, {"reads.lst", "bins.fof", "b1", "b2", "b3", "reads.fa_idx", "reads.qual_idx"}));
     }
     {
         // An output takes its records input file by input file, not in one start order.
@@ -1152,6 +1200,7 @@ std::vector<Case> Cases()
                 "written.\nHash b.fa_idx...\t" + Found(1) + "written.\n";
         c.expected = {{"b1_out.fa", kR3 + "\n>r4\nTTTT\n"}};
         cases.push_back(c);
+        cases.push_back(CrLfTwin(c, {"two.lst", "b1", "reads.fa_idx", "b.fa_idx"}));
     }
     {
         // Each bin's names are read ahead, before the index, to keep only their lines. A bin that
@@ -1206,6 +1255,7 @@ std::vector<Case> Cases()
         c.status = 1; // the bin gone cannot be opened
         c.build = BuildRandomBinsMatchAnOracle;
         cases.push_back(c);
+        cases.push_back(CrLfTwin(c, {"a.lst", "b1", "b2", "b3", "a.fa_idx", "a.qual_idx"}));
     }
     {
         Case c;
@@ -1333,18 +1383,18 @@ std::vector<Case> Cases()
         cases.push_back(c);
     }
     {
-        // CR LF index lines parse; a CR LF bin name keeps its CR and finds nothing; the last line
-        // of a name wins; an index line without numbers gives 0, 0.
+        // CR LF index lines parse; a carriage return that ends a bin line is part of its line end,
+        // one inside a name stays and finds nothing; the last line of a name wins; an index line
+        // without numbers gives 0, 0.
         Case c;
         c.name = "IndexAndBinLineForms";
         c.files = {kFasta,
                    {"reads.fa_idx", "r1 1 9\r\nr2 1 9\r\n\nr2\t10\t26\r\nr3 27 34"},
-                   {"crlf", "r1\r\n"},
+                   {"crlf", "r1\r\nr\r3\r\n\r\nr2\r"},
                    {"plain", "r2\nr1\nr3\n"}};
         c.args = {"-I", "reads.fa", "crlf", "plain"};
-        c.out = SingleHead("reads.fa") + Found(0) + "written.\n" + Found(3) + "written.\n";
-        c.expected = {{"plain_out.fa", kR1 + kR2 + kR3 + "\n"}};
-        c.absent = {"crlf_out.fa"};
+        c.out = SingleHead("reads.fa") + Found(2) + "written.\n" + Found(3) + "written.\n";
+        c.expected = {{"crlf_out.fa", kR1 + kR2}, {"plain_out.fa", kR1 + kR2 + kR3 + "\n"}};
         cases.push_back(c);
     }
     {
