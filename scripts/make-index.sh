@@ -8,11 +8,13 @@
 #   make-index.sh FILE...
 # Every argument is a file name, also one that begins with '-' and "-" itself. An index is
 # written under a temporary name beside FILE and then moved over FILE_idx. A file that cannot be
-# read, or whose FILE_idx is a folder, is told on standard error and the others are still indexed;
-# the status is then 1. A hang-up, an interrupt, a termination or a broken pipe stops the run and
-# removes its temporary index; the status is then 128 plus the signal's number.
+# read, one that is gzip-compressed (velmor-readpick copies byte ranges of plain files) or one whose
+# FILE_idx is a folder is told on standard error and gets no index (one it has stays as it is);
+# the others are still indexed and the status is then 1. A hang-up, an interrupt, a termination or
+# a broken pipe stops the run and removes its temporary index; the status is then 128 plus the
+# signal's number.
 set -u
-me=make-index.sh
+me="${0##*/}"
 [ $# -ge 1 ] || {
     echo "usage: $me FILE..." >&2
     exit 1
@@ -23,7 +25,9 @@ export LC_ALL=C
 umask "$(printf '%03o' $(($(umask) | 2)))"
 # grep's matches reach awk through a named pipe in a scratch folder, so that this shell knows both
 # processes and a signal stops both. A signal that comes right after one has started, before its
-# process number is kept, finds it in $! all the same.
+# process number is kept, finds it in $! all the same. They are killed outright: a child shell that
+# the signal reaches before it has dropped this script's traps loses it, and would then wait
+# forever to open the pipe whose other end is gone.
 work=""
 part=""
 searcher=""
@@ -39,8 +43,8 @@ stopIndex()
         write) writer=$! ;;
         esac
     fi
-    [ -n "$searcher" ] && kill "$searcher" 2>/dev/null
-    [ -n "$writer" ] && kill "$writer" 2>/dev/null
+    [ -n "$searcher" ] && kill -9 "$searcher" 2>/dev/null
+    [ -n "$writer" ] && kill -9 "$writer" 2>/dev/null
     wait
     [ -n "$part" ] && rm -f -- "$part"
     [ -n "$work" ] && rm -rf -- "$work"
@@ -50,7 +54,10 @@ trap 'stopIndex 129' HUP
 trap 'stopIndex 130' INT
 trap 'stopIndex 141' PIPE
 trap 'stopIndex 143' TERM
-work="$(mktemp -d "${TMPDIR:-/tmp}/make-index.XXXXXX")" && mkfifo "$work/headers" || {
+# mktemp ignores the signals, so that one sent to the whole process group cannot end it between
+# making the folder and telling its name.
+work="$(trap '' HUP INT TERM && mktemp -d "${TMPDIR:-/tmp}/make-index.XXXXXX")" &&
+    mkfifo "$work/headers" || {
     echo "$me: cannot make a scratch folder" >&2
     [ -n "$work" ] && rm -rf -- "$work"
     exit 1
@@ -81,6 +88,8 @@ for file in "$@"; do
     # grep -b gives each header line's offset from 0; a record ends just before the next one.
     # grep's status 1 means no header at all, which makes an empty index. The reader opens the
     # pipe before its output, so that a part index it cannot create does not leave grep waiting.
+    # It ends with status 3 when the file does not begin with a header, the only files that may be
+    # gzip-compressed, so that only these are looked at again.
     before="${!:-}"
     stage=search
     grep -a -b -e '^>' -- "$path" >"$work/headers" &
@@ -98,6 +107,8 @@ for file in "$@"; do
             offset = substr($0, 1, colon - 1) + 0
             if (NR > 1)
                 flush(offset)
+            else
+                first = offset
             name = substr($0, colon + 2)
             sub(/[ \t\r].*/, "", name)
             start = offset + 1
@@ -105,6 +116,8 @@ for file in "$@"; do
         END {
             if (NR > 0)
                 flush(size + 0)
+            if (NR == 0 || first > 0)
+                exit 3
         }' <"$work/headers" >"$part" &
     writer=$!
     stage=""
@@ -114,6 +127,19 @@ for file in "$@"; do
     found=$?
     searcher=""
     writer=""
+    if [ "$written" -eq 3 ]; then
+        written=0
+        case "$(od -A n -t x1 -N 2 "$path")" in
+        *1f*8b*)
+            echo "$me: '$file' is gzip-compressed; velmor-readpick reads plain files: decompress" \
+                "it (zcat '$file' > plain.fa) and index that" >&2
+            rm -f -- "$part"
+            part=""
+            status=1
+            continue
+            ;;
+        esac
+    fi
     if [ "$written" -ne 0 ] || [ "$found" -gt 1 ]; then
         echo "$me: cannot index '$file'" >&2
         rm -f -- "$part"

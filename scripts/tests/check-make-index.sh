@@ -2,7 +2,8 @@
 # Checks scripts/make-index.sh: the index of each FASTA or quality shape is the one
 # velmor-readpick's tests and examples use, byte for byte (CR LF lines and a missing final newline
 # included), files named like options or "-" are indexed as files, an index path that is a folder
-# is refused, and velmor-readpick copies the records back whole with it. Every scratch file lives
+# and a gzip-compressed file are refused, and velmor-readpick copies the records back whole with
+# it. Every scratch file lives
 # in one folder that is removed.
 #   check-make-index.sh <velmor-readpick program>
 set -u
@@ -34,6 +35,7 @@ a '>' inside a line|>a\nAC>G\n>b\nT\n|a 1 8\nb 9 13\n
 text before the first record, a record without a name|junk\n>\nAC\n>x y\nGG\n|x 11 18\n
 no record|ACGT\n|
 an empty file||
+the first byte of gzip's mark alone|\037\n>y\nA\n|y 3 7\n
 EOF
 
 # The committed example indexes.
@@ -79,6 +81,41 @@ done <<'EOF'
 EOF
 left="$(ls -A "$scratch/names/taken.fa_idx")$(ls "$scratch/names" | grep '\.part')"
 [ -z "$left" ] || bad "an index path that is a folder: left $left"
+
+# A gzip-compressed file is refused and gets no index, one it already has stays as it is; the other
+# files are still indexed, an empty one too.
+mkdir "$scratch/gz"
+printf '>a\nACGT\n' | gzip -c >"$scratch/gz/reads.fa.gz"
+printf '>b\nGG\n' | gzip -c >"$scratch/gz/old.fa.gz"
+echo "old 1 1" >"$scratch/gz/old.fa.gz_idx"
+cp "$scratch/gz/old.fa.gz_idx" "$scratch/old-index"
+printf '>c\nTT\n' >"$scratch/gz/plain.fa"
+: >"$scratch/gz/empty.fa"
+for input in reads.fa.gz old.fa.gz; do
+    echo "make-index.sh: '$input' is gzip-compressed; velmor-readpick reads plain files:" \
+        "decompress it (zcat '$input' > plain.fa) and index that"
+done >"$scratch/want-err"
+(cd "$scratch/gz" &&
+    sh "$root/scripts/make-index.sh" reads.fa.gz plain.fa old.fa.gz empty.fa 2>"$scratch/err")
+status=$?
+[ "$status" -eq 1 ] || bad "gzip files: status $status, not 1"
+same "gzip files: standard error" "$scratch/want-err" "$scratch/err"
+[ -e "$scratch/gz/reads.fa.gz_idx" ] && bad "gzip files: an index for a gzip file"
+same "gzip files: the index a gzip file had" "$scratch/old-index" "$scratch/gz/old.fa.gz_idx"
+printf 'c 1 6\n' >"$scratch/want"
+same "gzip files: the plain file's index" "$scratch/want" "$scratch/gz/plain.fa_idx"
+[ -f "$scratch/gz/empty.fa_idx" ] && [ ! -s "$scratch/gz/empty.fa_idx" ] ||
+    bad "gzip files: no empty index for the empty file"
+
+# A copy installed under another name speaks with that name.
+cp "$root/scripts/make-index.sh" "$scratch/velmor-make-index.sh"
+(cd "$scratch/gz" && sh ../velmor-make-index.sh reads.fa.gz 2>"$scratch/err")
+echo "velmor-make-index.sh: 'reads.fa.gz' is gzip-compressed; velmor-readpick reads plain files:" \
+    "decompress it (zcat 'reads.fa.gz' > plain.fa) and index that" >"$scratch/want-err"
+same "an installed copy: a message" "$scratch/want-err" "$scratch/err"
+sh "$scratch/velmor-make-index.sh" 2>"$scratch/err"
+echo "usage: velmor-make-index.sh FILE..." >"$scratch/want-err"
+same "an installed copy: the usage" "$scratch/want-err" "$scratch/err"
 
 # velmor-readpick copies the records of a CR LF file without a final newline back whole, the
 # newline it adds to the last one aside.
