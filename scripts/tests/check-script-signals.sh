@@ -186,5 +186,140 @@ VELMOR_SIGNAL_RUN="$mark" sh "$scripts/oligotally-merge.sh" "$scratch/m0" "$scra
 same "merge | head -1: the first line" "$scratch/want" "$scratch/got"
 leftBehind "merge | head -1"
 
-[ "$failures" -eq 0 ] || exit 1
+# Signals at random moments of whole runs of the slices script: in its first milliseconds, as its
+# scratch folder appears, while the slices run, as the merge starts, while it writes and as the
+# run ends; to the script alone or to its whole process group, as a Ctrl-C from a terminal does.
+# Each run ends within 10 s with 128 plus the signal's number, writes at most the start of the
+# report and nothing to standard error, and leaves nothing behind; only a signal that comes after
+# the run's end finds the whole report and status 0. The moments come from a seed, printed, that
+# VELMOR_SIGNAL_SEED sets.
+seed="${VELMOR_SIGNAL_SEED:-20240611}"
+echo "check-script-signals: random moments from seed $seed"
+awk 'BEGIN {
+    srand(3)
+    print ">r"
+    for (i = 0; i < 800; ++i)
+    {
+        line = ""
+        for (j = 0; j < 60; ++j)
+            line = line substr("ACGT", int(rand() * 4) + 1, 1)
+        print line
+    }
+}' >"$scratch/some.fa"
+VELMOR_OLIGOTALLY="$program" sh "$scripts/oligotally-slices.sh" "$scratch/some.fa" 11 20011 3 1 2 \
+    >"$scratch/whole" 2>"$scratch/err" || bad "random moments: the run without a signal failed"
+# The processor seconds of such small slices are 0, so the report is always the same.
+grep -q "seconds: 0$" "$scratch/whole" || bad "random moments: the report holds processor seconds"
+leftBehind "random moments: the run without a signal"
+
+# Whether the run has reached the stage: its scratch folder is there; it holds a slice's process
+# number, or the merge's list; its standard output has begun; its scratch folder is gone after
+# that.
+reached()
+{
+    case "$1" in
+    start) return 0 ;;
+    folder) for found in "$TMPDIR"/*; do [ -e "$found" ] && return 0; done ;;
+    slices) for found in "$TMPDIR"/*/*.pid; do [ -e "$found" ] && return 0; done ;;
+    merge) for found in "$TMPDIR"/*/reports; do [ -e "$found" ] && return 0; done ;;
+    writing) [ -s "$scratch/out" ] && return 0 ;;
+    end)
+        for found in "$TMPDIR"/*; do [ -e "$found" ] && return 1; done
+        [ -s "$scratch/out" ] && return 0
+        ;;
+    esac
+    return 1
+}
+
+# Whether the process runs (it may be a child not yet waited for, a zombie).
+alive()
+{
+    state=""
+    { read -r _ _ state _ <"/proc/$1/stat"; } 2>/dev/null
+    [ -n "$state" ] && [ "$state" != Z ]
+}
+
+ways=script
+command -v setsid >/dev/null 2>&1 && ways="script group"
+awk -v seed="$seed" -v ways="$ways" -v signals="$signals" 'BEGIN {
+    srand(seed)
+    nStages = split("start folder slices merge writing end", stages, " ")
+    split("40 2 30 20 10 0", spans, " ")
+    nWays = split(ways, way, " ")
+    nSignals = split(signals, signal, " ")
+    for (run = 0; run < 8 * nStages; ++run)
+    {
+        s = run % nStages + 1
+        printf "%d %s %s %s %.3f\n", run, stages[s], way[int(run / nStages) % nWays + 1],
+            signal[int(rand() * nSignals) + 1], int(rand() * spans[s]) / 1000
+    }
+}' >"$scratch/moments"
+while read -r number stage to signal delay; do
+    name="random moments, run $number: $signal to the $to ${delay}s after the $stage"
+    : >"$scratch/out"
+    into="$scratch/out"
+    slow=""
+    if [ "$stage" = writing ]; then
+        # The report goes into a pipe that is read one byte at first and the rest only after a
+        # while, so that the signal finds the merge writing.
+        rm -f "$scratch/pipe"
+        mkfifo "$scratch/pipe"
+        { dd bs=1 count=1 2>/dev/null && sleep 0.5 && cat; } <"$scratch/pipe" >"$scratch/out" &
+        slow=$!
+        into="$scratch/pipe"
+    fi
+    own=""
+    [ "$to" = group ] && own=setsid
+    VELMOR_SIGNAL_RUN="$mark" VELMOR_OLIGOTALLY="$program" $own $run sh \
+        "$scripts/oligotally-slices.sh" "$scratch/some.fa" 11 20011 3 1 2 >"$into" \
+        2>"$scratch/err" &
+    pid=$!
+    # A spin without forks, so that short stages are not missed; a sleeping clock bounds it.
+    sleep 20 &
+    clock=$!
+    while alive "$pid" && alive "$clock" && ! reached "$stage"; do
+        :
+    done
+    kill "$clock" 2>/dev/null
+    [ "$delay" = 0.000 ] || sleep "$delay"
+    if [ "$to" = group ]; then
+        kill -s "$signal" -- "-$pid" 2>/dev/null
+    else
+        kill -s "$signal" "$pid" 2>/dev/null
+    fi
+    tries=0
+    while alive "$pid" && [ "$tries" -lt 200 ]; do
+        tries=$((tries + 1))
+        sleep 0.05
+    done
+    if alive "$pid"; then
+        bad "$name: still running 10 s after the signal"
+        kill -9 -- "-$pid" 2>/dev/null
+        kill -9 "$pid" 2>/dev/null
+    fi
+    wait "$pid"
+    status=$?
+    [ -z "$slow" ] || wait "$slow"
+    case "$signal" in
+    HUP) want=129 ;;
+    INT) want=130 ;;
+    PIPE) want=141 ;;
+    TERM) want=143 ;;
+    esac
+    if [ "$status" -eq 0 ]; then
+        same "$name: the report of a run that ended first" "$scratch/whole" "$scratch/out"
+    elif [ "$status" -eq "$want" ]; then
+        head -c "$(wc -c <"$scratch/out")" "$scratch/whole" | cmp -s - "$scratch/out" ||
+            bad "$name: standard output is not the start of the report"
+    else
+        bad "$name: status $status, not $want"
+    fi
+    [ -s "$scratch/err" ] && bad "$name: standard error: $(head -c 200 "$scratch/err")"
+    leftBehind "$name"
+done <"$scratch/moments"
+
+[ "$failures" -eq 0 ] || {
+    echo "check-script-signals: $failures failed (random moments from seed $seed)" >&2
+    exit 1
+}
 echo "check-script-signals: all passed"
