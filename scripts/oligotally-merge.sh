@@ -3,25 +3,30 @@
 #   oligotally-merge.sh report...
 #   oligotally-merge.sh -l list
 # The reports are those of "velmor-oligotally k size S s mincount < reads" for every slice s from
-# 0 to S - 1 of one S and one k, each exactly once, in any order; their sizes may differ. They are
-# named on the command line, or one a line in the file list (empty lines aside), which takes any
-# number of them; a first argument -- lets the first report be named -l or --. The merged report
-# is the one-process report of the same input without its start line:
+# 0 to S - 1 of one S, one k and one mincount, each exactly once, in any order; their sizes may
+# differ. They are named on the command line, or one a line in the file list (empty lines aside),
+# which takes any number of them; a first argument -- lets the first report be named -l or --.
+# The merged report is the one-process report of the same input without its start line:
 #   Total reads: R<TAB>mers: M<TAB>slicemers: S<TAB>distinct: D<TAB>seconds: T
 #     R and M are those of the whole input (every slice reads all of it, so they agree); S and D
-#     are the sums over the slices (so S equals M); T is the sum of the slices' processor seconds.
+#     are the sums over the slices (so S equals M while no slice passes 2^32 words, which its
+#     32-bit slicemers cannot hold); T is the sum of the slices' processor seconds.
 #   the word lines of slice 0, then of slice 1, ..., each slice's in its own slot order (every
 #     word falls in exactly one slice);
 #   Nmer abundance bins:
 #   count<TAB>slots, the slots of every slice added up: bins 1 and up are those of the
 #     one-process run, bin 0 is the sum of the slices' empty slots.
 # Nothing is written to standard output when a report is missing, repeated, not a slice report,
-# or not whole; the status is then 1. A whole report agrees with its own start line: its bins
-# add up to its table size, its bins from 1 up to its distinct words, and with a mincount m of 1
-# or more it lists as many words as its bins from m up hold slots (with 0, none).
+# or not whole; the status is then 1. A whole report agrees with its own start line: its bins,
+# in increasing order of count, add up to its table size, its bins from 1 up to its distinct
+# words; with a mincount m of 1 or more its word lines (each k bases, a tab and a count in four
+# columns, none the same as the one before it) hold as many words of each count as its bins from
+# m up hold slots (with 0, it has none); its slicemers are its counts added up (modulo 2^32; at
+# least that with a count of 65535, which stands for that many or more) and no more than its
+# mers. The slicemers of all the slices add up to the mers (modulo 2^32).
 set -u
 
-me=oligotally-merge.sh
+me="${0##*/}"
 usage="usage: $me report... (or -l list)"
 
 fail()
@@ -100,9 +105,47 @@ function unsignedOf(text, range,    x)
     return x < 0 ? x + range : x
 }
 
+# The start of a word line: k bases, spelled out one by one, which mawk matches far faster than
+# a repetition.
+function basesPattern(k1,    pattern, j)
+{
+    if (!(k1 in patterns))
+    {
+        pattern = "^"
+        for (j = 0; j < k1; ++j)
+            pattern = pattern "[acgt]"
+        patterns[k1] = pattern
+    }
+    return patterns[k1]
+}
+
+# The rest of a word line: a tab and the count, 1 to 65535, in four columns or as many digits.
+function countRest(rest)
+{
+    return rest ~ /^\t(   [1-9]|  [1-9][0-9]| [1-9][0-9][0-9]|[1-9][0-9][0-9][0-9][0-9]?)$/ && substr(rest, 2) + 0 <= 65535
+}
+
+# The number of the first line of a report that is not a word line, before its bins.
+function firstNoWord(path, k1,    line, lineNo)
+{
+    close(path)
+    getline line < path
+    getline line < path
+    lineNo = 2
+    while ((getline line < path) > 0 && line != "Nmer abundance bins:")
+    {
+        ++lineNo
+        if (line !~ basesPattern(k1) || !countRest(substr(line, k1 + 1)))
+            break
+    }
+    close(path)
+    return lineNo
+}
+
 # Reads report i whole and checks it; keeps its totals, its number of word lines and its bins.
 function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices1, slice1, m1,
-               words1, bins, lineNo, bad, all, up, fromM, c, b)
+               words1, bins, lineNo, bad, all, up, fromM, c, b, pattern, rest, a, z, badWord,
+               twice, listed, counted, own, before, unordered, weighed, saturated, odd)
 {
     name = names[i]
     path = opened(name)
@@ -121,28 +164,62 @@ function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices
     got = getline line < path
     if (got <= 0 || substr(line, 1, 13) != "Total reads: ")
         whole(name, "it has no totals")
+    if (line !~ /^Total reads: [0-9]+\tmers: [0-9]+\tslicemers: [0-9]+\tdistinct: [0-9]+\tseconds: [0-9]+$/)
+        whole(name, "its line 2 is not a line of totals (five numbers)")
     split(line, t, "\t")
     for (j = 1; j <= 5; ++j)
     {
         split(t[j], f, ": ")
         total[j] = f[2] + 0
     }
-    words1 = 0
-    bins = 0
-    lineNo = 2
-    bad = 0
-    all = up = fromM = 0
-    while ((got = getline line < path) > 0)
+    # The word lines, read into a and z in turn, so that each is compared with the one before it
+    # without a copy: a word line twice in a row is found, whatever its count. Their counts are
+    # kept as the texts behind the bases, and checked once each when the report is read.
+    pattern = basesPattern(k1)
+    words1 = bins = badWord = twice = 0
+    z = ""
+    while ((got = getline a < path) > 0)
+    {
+        if (a == "Nmer abundance bins:")
+        {
+            bins = 1
+            break
+        }
+        ++words1
+        if (a !~ pattern)
+            badWord = 1
+        ++listed[substr(a, k1 + 1)]
+        if (a == z && !twice)
+            twice = words1 + 2
+        if ((got = getline z < path) <= 0)
+            break
+        if (z == "Nmer abundance bins:")
+        {
+            bins = 1
+            break
+        }
+        ++words1
+        if (z !~ pattern)
+            badWord = 1
+        ++listed[substr(z, k1 + 1)]
+        if (a == z && !twice)
+            twice = words1 + 2
+    }
+    for (rest in listed)
+    {
+        if (!countRest(rest))
+            badWord = 1
+        else
+            counted[substr(rest, 2) + 0] = listed[rest]
+    }
+    lineNo = words1 + 3
+    bad = unordered = 0
+    before = -1
+    all = up = fromM = weighed = saturated = 0
+    while (bins && (got = getline line < path) > 0)
     {
         ++lineNo
-        if (!bins)
-        {
-            if (line == "Nmer abundance bins:")
-                bins = 1
-            else
-                ++words1
-        }
-        else if (line !~ /^[0-9]+\t[0-9]+$/ || (c = substr(line, 1, index(line, "\t") - 1) + 0) > 65535)
+        if (line !~ /^[0-9]+\t[0-9]+$/ || (c = substr(line, 1, index(line, "\t") - 1) + 0) > 65535)
         {
             if (!bad)
                 bad = lineNo
@@ -150,11 +227,22 @@ function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices
         else
         {
             b = substr(line, index(line, "\t") + 1) + 0
+            if ((c <= before || b == 0) && !unordered)
+                unordered = lineNo
+            before = c
+            if (c == 65535)
+                saturated = 1
             all += b
             if (c >= 1)
+            {
                 up += b
+                weighed += c * b
+            }
             if (m1 >= 1 && c >= m1)
+            {
                 fromM += b
+                own[c] = b
+            }
             binSlots[c] += b
             if (c > top)
                 top = c
@@ -170,12 +258,15 @@ function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices
         k = k1
         kFirst = kText
         slices = slices1
+        mincount = m1
         if (slices < 1)
             fail(quoted(name) " counts all words, not a slice of them")
         first = name
     }
     else if (k1 != k || slices1 != slices)
         fail(quoted(name) " counts " kText "-mers in " slices1 " slices, " quoted(first) " " kFirst "-mers in " slices " slices")
+    else if (m1 != mincount)
+        fail(quoted(name) " has a least count of " m1 ", " quoted(first) " one of " mincount)
     if (slice1 >= slices)
         fail(quoted(name) " counts slice " slice1 " of " slices)
     if (slice1 in report)
@@ -190,6 +281,37 @@ function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices
         whole(name, "it has word lines, though a least count of 0 lists no word")
     if (m1 >= 1 && words1 != fromM)
         whole(name, sprintf("it has %.0f word lines, not the %.0f slots of its bins from %d up", words1, fromM, m1))
+    if (badWord)
+        whole(name, "its line " firstNoWord(path, k1) " is not a word line (" kText " bases, a tab and a count)")
+    if (twice)
+        whole(name, "its lines " (twice - 1) " and " twice " are the same word line")
+    if (unordered)
+        whole(name, "its line " unordered " does not follow the bins before it (a greater count, some slots)")
+    # The word lines, as a histogram, are the bins from the least count up; the lowest count
+    # where they part is told.
+    odd = -1
+    for (c in counted)
+        if ((c + 0 < m1 || counted[c] != own[c]) && (odd < 0 || c + 0 < odd))
+            odd = c + 0
+    for (c in own)
+        if (own[c] != counted[c] && (odd < 0 || c + 0 < odd))
+            odd = c + 0
+    if (odd >= 0 && odd < m1)
+        whole(name, sprintf("it has word lines with the count %d, below its least count %d", odd, m1))
+    if (odd >= 0)
+        whole(name, sprintf("it has %.0f word lines with the count %d, not the %.0f slots of its bin %d",
+                            counted[odd], odd, own[odd], odd))
+    # Every word that passed the slice test is counted in a slot, so slicemers is the sum of the
+    # counts, kept in 32 bits (at most the mers); a saturated count stands for 65535 or more.
+    if (weighed > total[2])
+        whole(name, sprintf("its bins count %.0f words, more than its %.0f mers", weighed, total[2]))
+    if (total[3] > total[2])
+        whole(name, sprintf("its slicemers %.0f are more than its %.0f mers", total[3], total[2]))
+    if (!saturated && total[3] != weighed % 4294967296)
+        whole(name, sprintf("its slicemers %.0f are not the %.0f words its bins count%s", total[3], weighed,
+                            weighed >= 4294967296 ? sprintf(" (%.0f in 32 bits)", weighed % 4294967296) : ""))
+    if (saturated && total[2] < 4294967296 && total[3] < weighed)
+        whole(name, sprintf("its slicemers %.0f are fewer than the %.0f words its bins count", total[3], weighed))
     report[slice1] = i
     words[slice1] = words1
     reads[slice1] = total[1]
@@ -233,6 +355,14 @@ BEGIN {
         distinctSum += distinct[s]
         secondsSum += seconds[s]
     }
+    # Every word falls in one slice; the slicemers, 32 bits each, add up to the mers modulo 2^32
+    # (exactly while no slice can have passed 2^32 words).
+    wrap = 4294967296
+    if (mers[0] < wrap && sliceSum != mers[0])
+        fail(sprintf("the slicemers of the slices add up to %.0f, not to their %.0f mers", sliceSum, mers[0]))
+    if (sliceSum % wrap != mers[0] % wrap)
+        fail(sprintf("the slicemers of the slices add up to %.0f (%.0f in 32 bits), not to their %.0f mers (%.0f in 32 bits)",
+                     sliceSum, sliceSum % wrap, mers[0], mers[0] % wrap))
     printf "Total reads: %.0f\tmers: %.0f\tslicemers: %.0f\tdistinct: %.0f\tseconds: %.0f\n",
         reads[0], mers[0], sliceSum, distinctSum, secondsSum
     for (s = 0; s < slices; ++s)
@@ -243,13 +373,13 @@ BEGIN {
         path = opened(name)
         getline line < path
         getline line < path
-        for (w = 0; w < words[s]; ++w)
+        for (w = words[s]; w > 0; --w)
         {
             if ((getline line < path) <= 0)
                 break
             print line
         }
-        if (w < words[s] || (getline line < path) <= 0 || line != "Nmer abundance bins:")
+        if (w > 0 || (getline line < path) <= 0 || line != "Nmer abundance bins:")
             fail(quoted(name) " changed while it was merged")
         close(path)
     }

@@ -4,8 +4,9 @@
 # with the same counts, the same bins from 1 up, bin 0 the slices' empty slots), also from a
 # scratch folder whose name holds a newline; the merge adds numbers beyond 32 bits, orders the
 # slices, takes its reports from a list or by any name, and refuses incomplete sets and reports
-# that were cut short or edited; a failing slice fails the run with that slice's message. Every
-# scratch file lives in one folder that is removed.
+# that were cut short or edited; a failing slice fails the run with that slice's message; under
+# their installed names they find each other and name themselves so. Every scratch file lives in
+# one folder that is removed.
 #   check-oligotally-slices.sh <velmor-oligotally program>
 set -u
 program="$1"
@@ -21,7 +22,8 @@ failures=0
 
 . "$(dirname "$0")/report-checks.sh"
 
-# A sliced run against the one-process run of the same input.
+# A sliced run against the one-process run of the same input, by the script slicesScript names.
+slicesScript="$scripts/oligotally-slices.sh"
 #   against name reads k size slices mincount [processes]
 against()
 {
@@ -34,7 +36,7 @@ against()
     shift 6
     "$program" "$k" "$size" 0 0 "$mincount" <"$input" >"$scratch/one" 2>/dev/null ||
         bad "$name: the one-process run failed"
-    sh "$scripts/oligotally-slices.sh" "$input" "$k" "$size" "$slices" "$mincount" "$@" \
+    sh "$slicesScript" "$input" "$k" "$size" "$slices" "$mincount" "$@" \
         >"$scratch/merged" 2>"$scratch/err"
     status=$?
     [ "$status" -eq 0 ] || bad "$name: status $status"
@@ -88,13 +90,14 @@ left="$(ls -A "$TMPDIR")"
 [ -z "$left" ] && rmdir "$TMPDIR" || bad "scratch files left behind: $left"
 TMPDIR="$folder"
 
-# The merge by hand: numbers beyond 2^31, slices given in any order, each slice's words in its
-# own order, bins that only some slices have.
+# The merge by hand: numbers beyond 2^31 and mers beyond 2^32 (slicemers, 32 bits, wrap: they add
+# up to the mers modulo 2^32), slices given in any order, each slice's words in its own order,
+# bins that only some slices have.
 cat >"$scratch/s1" <<'EOF'
-Arguments processed: Oligo len: 21, Hash size: 2000000000, Hash slices: 3, Hash slice: 1	Min count reported: 2
-Total reads: 4000000000	mers: 9000000000	slicemers: 3000000000	distinct: 1500000000	seconds: 100
-ttttt	   9
-aaaaa	   2
+Arguments processed: Oligo len: 5, Hash size: 2000000000, Hash slices: 3, Hash slice: 1	Min count reported: 2
+Total reads: 4000000000	mers: 9000000000	slicemers: 1500000009	distinct: 1500000000	seconds: 100
+aacta	   9
+aagga	   2
 Nmer abundance bins:
 0	500000000
 1	1499999998
@@ -102,25 +105,25 @@ Nmer abundance bins:
 9	1
 EOF
 cat >"$scratch/s0" <<'EOF'
-Arguments processed: Oligo len: 21, Hash size: 2000000000, Hash slices: 3, Hash slice: 0	Min count reported: 2
-Total reads: 4000000000	mers: 9000000000	slicemers: 3000000000	distinct: 1999999999	seconds: 120
-ccccc	65535
+Arguments processed: Oligo len: 5, Hash size: 2000000000, Hash slices: 3, Hash slice: 0	Min count reported: 2
+Total reads: 4000000000	mers: 9000000000	slicemers: 3205031695	distinct: 1999999999	seconds: 120
+aaaaa	65535
 Nmer abundance bins:
 0	1
 1	1999999998
 65535	1
 EOF
 cat >"$scratch/s2" <<'EOF'
-Arguments processed: Oligo len: 21, Hash size: 1000, Hash slices: 3, Hash slice: 2	Min count reported: 2
-Total reads: 4000000000	mers: 9000000000	slicemers: 3000000000	distinct: 1000	seconds: 7
+Arguments processed: Oligo len: 5, Hash size: 1000, Hash slices: 3, Hash slice: 2	Min count reported: 2
+Total reads: 4000000000	mers: 9000000000	slicemers: 1000	distinct: 1000	seconds: 7
 Nmer abundance bins:
 1	1000
 EOF
 cat >"$scratch/merged-by-hand" <<'EOF'
-Total reads: 4000000000	mers: 9000000000	slicemers: 9000000000	distinct: 3500000999	seconds: 227
-ccccc	65535
-ttttt	   9
-aaaaa	   2
+Total reads: 4000000000	mers: 9000000000	slicemers: 4705032704	distinct: 3500000999	seconds: 227
+aaaaa	65535
+aacta	   9
+aagga	   2
 Nmer abundance bins:
 0	500000001
 1	3500000996
@@ -164,7 +167,8 @@ a file that is no report|'@repeats.fa' is not a report of velmor-oligotally|@rep
 a file that is not there|cannot read '@none'|@r0 @none
 EOF
 # Reports cut short (a full disk) or edited: each breaks one of the sums a whole report keeps
-# with its own start line, or holds a line that is no bin.
+# with its own start line, or holds a line that is no bin or no word line of its slice. Line 3
+# of r2 is its first word line, with the count 3 (as line 4); 82 and 83 are its bins 4 and 5.
 sed '/^Nmer/,$d' "$scratch/r2" >"$scratch/r2head"
 head -c -2 "$scratch/r2" >"$scratch/r2short2"
 head -c -3 "$scratch/r2" >"$scratch/r2short3"
@@ -176,10 +180,23 @@ cp "$scratch/r2" "$scratch/r2blank"
 echo >>"$scratch/r2blank"
 "$program" 11 1009 3 2 0 <"$reads" 2>/dev/null | sed '2a\
 aaaaaaaaaaa	   3' >"$scratch/r2nomin"
-while IFS='|' read -r name message report; do
+"$program" 11 1009 3 0 0 <"$reads" >"$scratch/z0" 2>/dev/null
+"$program" 11 1009 3 1 0 <"$reads" >"$scratch/z1" 2>/dev/null
+sed '3s/   3$/   4/' "$scratch/r2" >"$scratch/r2count"
+sed '3s/   3$/   2/' "$scratch/r2" >"$scratch/r2below"
+sed "3s/.*/$(grep -m 1 '	   5$' "$scratch/r0")/" "$scratch/r2" >"$scratch/r2foreign"
+sed '3s/.*/a line of text/' "$scratch/r2" >"$scratch/r2text"
+sed '3s/^a//' "$scratch/r2" >"$scratch/r2short"
+sed '3s/   3$/3/' "$scratch/r2" >"$scratch/r2unpadded"
+sed '3s/   3$/65539/' "$scratch/r2" >"$scratch/r2huge"
+sed '4d; 3p' "$scratch/r2" >"$scratch/r2doubled"
+sed '82{h;d}; 83G' "$scratch/r2" >"$scratch/r2swapped"
+sed 's/slicemers: 441/slicemers: 442/' "$scratch/r2" >"$scratch/r2slicemers"
+sed 's/slicemers: 441/slicemers: 44x/' "$scratch/r2" >"$scratch/r2totals"
+while IFS='|' read -r name message report with; do
     echo "oligotally-merge.sh: '$scratch/$report' is not a whole report: $message" >"$scratch/want-err"
     expect "merge refuses $name" 1 "$scratch/nothing" "$scratch/want-err" \
-        sh "$scripts/oligotally-merge.sh" "$scratch/r0" "$scratch/r1" "$scratch/$report"
+        sh "$scripts/oligotally-merge.sh" "$scratch/${with:-r}0" "$scratch/${with:-r}1" "$scratch/$report"
 done <<'EOF'
 a report cut before its bins|it has no abundance bins|r2head
 a report cut inside its bins|its bins hold 991 slots, not its table size 1009|r2cut
@@ -190,8 +207,46 @@ a report with a word line twice|it has 75 word lines, not the 74 slots of its bi
 a report whose distinct words were changed|its bins from 1 up hold 180 slots, not its 181 distinct words|r2distinct
 a report with an empty slot moved to bin 1|its bins from 1 up hold 181 slots, not its 180 distinct words|r2moved
 a report with an empty line after its bins|its line 84 is not a bin (a count, a tab and a number of slots)|r2blank
-a word line in a report without a word list|it has word lines, though a least count of 0 lists no word|r2nomin
+a word line in a report without a word list|it has word lines, though a least count of 0 lists no word|r2nomin|z
+a word line whose count was changed|it has 35 word lines with the count 3, not the 36 slots of its bin 3|r2count
+a word line whose count fell below the least count|it has word lines with the count 2, below its least count 3|r2below
+a word line of another slice with another count|it has 35 word lines with the count 3, not the 36 slots of its bin 3|r2foreign
+a word line that is text|its line 3 is not a word line (11 bases, a tab and a count)|r2text
+a word line one base short|its line 3 is not a word line (11 bases, a tab and a count)|r2short
+a count not in four columns|its line 3 is not a word line (11 bases, a tab and a count)|r2unpadded
+a count above 65535|its line 3 is not a word line (11 bases, a tab and a count)|r2huge
+a word line doubled over the next|its lines 3 and 4 are the same word line|r2doubled
+two bins swapped|its line 83 does not follow the bins before it (a greater count, some slots)|r2swapped
+a report whose slicemers were changed|its slicemers 442 are not the 441 words its bins count|r2slicemers
+totals that are not all numbers|its line 2 is not a line of totals (five numbers)|r2totals
 EOF
+# The slices of one run share their least count: one made with another, or with 0 (which lists
+# no word), would leave words out of the merged list or add others.
+"$program" 11 1009 3 2 2 <"$reads" >"$scratch/r2min2" 2>/dev/null
+"$program" 11 1009 3 2 0 <"$reads" >"$scratch/z2" 2>/dev/null
+for report in r2min2:2 z2:0; do
+    echo "oligotally-merge.sh: '$scratch/${report%:*}' has a least count of ${report#*:}, '$scratch/r0' one of 3" \
+        >"$scratch/want-err"
+    expect "merge refuses a least count of ${report#*:} among ones of 3" 1 "$scratch/nothing" \
+        "$scratch/want-err" sh "$scripts/oligotally-merge.sh" "$scratch/r0" "$scratch/r1" \
+        "$scratch/${report%:*}"
+done
+# A saturated count stands for 65535 or more words: the slicemers of its slice are at least the
+# sum of its counts, and those of all the slices still add up to the mers.
+for slice in 0 1 2; do
+    "$program" 5 101 3 "$slice" 1 <"$scratch/saturated.fa" >"$scratch/t$slice" 2>/dev/null
+done
+grep -q '^65535	1$' "$scratch/t0" || bad "the saturated word is not in slice 0"
+sed 's/slicemers: 69996/slicemers: 65534/' "$scratch/t0" >"$scratch/t0fewer"
+sed 's/slicemers: 69996/slicemers: 69990/' "$scratch/t0" >"$scratch/t0less"
+echo "oligotally-merge.sh: '$scratch/t0fewer' is not a whole report: its slicemers 65534 are fewer than the 65535 words its bins count" \
+    >"$scratch/want-err"
+expect "merge refuses a saturated slice with too few slicemers" 1 "$scratch/nothing" \
+    "$scratch/want-err" sh "$scripts/oligotally-merge.sh" "$scratch/t0fewer" "$scratch/t1" "$scratch/t2"
+echo "oligotally-merge.sh: the slicemers of the slices add up to 69990, not to their 69996 mers" \
+    >"$scratch/want-err"
+expect "merge refuses slicemers that do not add up to the mers" 1 "$scratch/nothing" \
+    "$scratch/want-err" sh "$scripts/oligotally-merge.sh" "$scratch/t0less" "$scratch/t1" "$scratch/t2"
 
 # The reports named in a list, empty lines aside, or with names that begin with '-' or hold a
 # newline, merge as they do named one by one; "-" is a file, not standard input.
@@ -292,6 +347,27 @@ VELMOR_OLIGOTALLY="$scratch/none"
 expect "refuses a missing program" 1 "$scratch/nothing" "$scratch/want-err" \
     sh "$scripts/oligotally-slices.sh" "$reads" 11 1009 3 1
 VELMOR_OLIGOTALLY="$program"
+
+# Installed, the scripts are velmor-oligotally-slices.sh and velmor-oligotally-merge.sh: the
+# slices script finds the merge by either name beside it, and each names itself as called.
+mkdir "$scratch/bin" "$scratch/alone"
+cp "$scripts/oligotally-slices.sh" "$scratch/bin/velmor-oligotally-slices.sh"
+cp "$scripts/oligotally-merge.sh" "$scratch/bin/velmor-oligotally-merge.sh"
+cp "$scripts/oligotally-slices.sh" "$scratch/alone/velmor-oligotally-slices.sh"
+slicesScript="$scratch/bin/velmor-oligotally-slices.sh"
+against "installed names" "$reads" 11 1009 4 3 2
+slicesScript="$scripts/oligotally-slices.sh"
+while IFS='|' read -r name message script args; do
+    echo "$message" | sed "s|@|$scratch/|g" >"$scratch/want-err"
+    # shellcheck disable=SC2086
+    expect "installed, refuses $name" 1 "$scratch/nothing" "$scratch/want-err" \
+        sh "$scratch/$script" $(echo "$args" | sed "s|@|$scratch/|g")
+done <<EOF
+four arguments|velmor-oligotally-slices.sh: usage: velmor-oligotally-slices.sh reads.fa k size slices mincount [processes]|bin/velmor-oligotally-slices.sh|$reads 11 1009 3
+no report|velmor-oligotally-merge.sh: usage: velmor-oligotally-merge.sh report... (or -l list)|bin/velmor-oligotally-merge.sh|
+a missing slice|velmor-oligotally-merge.sh: the report of slice 1 of 3 is missing|bin/velmor-oligotally-merge.sh|@r0 @r2
+no merge beside it|velmor-oligotally-slices.sh: no oligotally-merge.sh or velmor-oligotally-merge.sh in '@alone'|alone/velmor-oligotally-slices.sh|$reads 11 1009 3 1
+EOF
 
 left="$(ls -A "$TMPDIR")"
 [ -z "$left" ] && rmdir "$TMPDIR" || bad "scratch files left behind: $left"
