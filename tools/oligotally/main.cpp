@@ -55,55 +55,84 @@ constexpr size_t kBlock = 4u << 20;
 unsigned char gBlock[kBlock];
 
 // The head of standard input, read before anything is printed and left at the start of gBlock
-// for readWords to count first.
+// for the reading loop to count first.
 struct InputHead
 {
-    size_t held = 0;    // bytes read
-    bool ended = false; // the end of input came after them
-    int error = 0;      // errno of the read that failed after them; 0: none failed
+    size_t held; // bytes read
+    bool ended;  // the end of input came after them
+    int error;   // errno of the read that failed after them; 0: none failed
 };
+InputHead gHead = {0, false, 0};
 
 // Reads standard input until gBlock holds at least two bytes, the input ends or a read fails.
 // A pipe or a terminal can hand over one byte a read, so a short read is read on from; nothing
-// is sought back, the bytes stay in gBlock.
-InputHead readHead()
+// is sought back, the bytes stay in gBlock for nextBlock.
+void readHead()
 {
-    InputHead head;
-    while (head.held < 2)
+    while (gHead.held < 2)
     {
-        ssize_t got = read(0, gBlock + head.held, kBlock - head.held);
+        ssize_t got = read(0, gBlock + gHead.held, kBlock - gHead.held);
         if (got < 0)
         {
             if (errno == EINTR)
             {
                 continue;
             }
-            head.error = errno;
-            break;
+            gHead.error = errno;
+            return;
         }
         if (got == 0)
         {
-            head.ended = true;
-            break;
+            gHead.ended = true;
+            return;
         }
-        head.held += static_cast<size_t>(got);
+        gHead.held += static_cast<size_t>(got);
     }
-    return head;
+}
+
+// The next block of standard input in gBlock, the bytes readHead left there first: its length,
+// 0 at the end of input, -1 when a read fails (errno says why). Kept out of line, as the read
+// it stands for: inlined, the head's tests took a register from the word loop.
+[[gnu::noinline]] ssize_t nextBlock()
+{
+    if (gHead.held != 0)
+    {
+        ssize_t got = static_cast<ssize_t>(gHead.held);
+        gHead.held = 0;
+        return got;
+    }
+    if (gHead.error != 0)
+    {
+        errno = gHead.error;
+        return -1;
+    }
+    if (gHead.ended)
+    {
+        return 0;
+    }
+    for (;;)
+    {
+        ssize_t got = read(0, gBlock, kBlock);
+        if (got >= 0 || errno != EINTR)
+        {
+            return got;
+        }
+    }
 }
 
 // Refuses the two inputs that would otherwise give a wrong report with status 0: a gzip stream
 // (no word in it) and FASTQ (its quality letters would count as bases). One line on standard
 // error saying how to feed it, status 1, before anything is written to standard output. Only the
 // first bytes are judged: text before the first '>' is a record like any other.
-void refuseForeignInput(const InputHead& head)
+void refuseForeignInput()
 {
     const char* reason = nullptr;
-    if (head.held >= 2 && gBlock[0] == 0x1f && gBlock[1] == 0x8b)
+    if (gHead.held >= 2 && gBlock[0] == 0x1f && gBlock[1] == 0x8b)
     {
         reason = "standard input is gzip-compressed; feed it decompressed: zcat reads.fa.gz | "
                  "velmor-oligotally k size slices slice mincount";
     }
-    else if (head.held >= 1 && gBlock[0] == '@')
+    else if (gHead.held >= 1 && gBlock[0] == '@')
     {
         reason = "standard input is FASTQ (it starts with '@'); feed it as FASTA: awk 'NR % 4 == "
                  "1 { print \">\" substr($0, 2) } NR % 4 == 2' reads.fq | velmor-oligotally k "
@@ -258,13 +287,13 @@ OligoBatch::Tuning batchTuning(uint32_t& leastSlots)
     return tuning;
 }
 
-// Reads standard input to its end, the bytes of head first, and hands every canonical word to the
-// table. Words of the slice are gathered in short lists, then located (start slot computed and
-// prefetched) and placed a fixed number of words later, strictly in the order met, so the table
-// ends exactly as word-by-word counting leaves it; every word is placed before a progress line and
-// before the end. With a batch, the words go to it instead and the progress lines are written when
-// their batch is placed. Returns false on a read error, errno telling which.
-bool readWords(OligoHash& table, OligoBatch* batch, const InputHead& head = InputHead())
+// Reads standard input to its end (nextBlock) and hands every canonical word to the table. Words of
+// the slice are gathered in short lists, then located (start slot computed and prefetched) and
+// placed a fixed number of words later, strictly in the order met, so the table ends exactly as
+// word-by-word counting leaves it; every word is placed before a progress line and before the end.
+// With a batch, the words go to it instead and the progress lines are written when their batch is
+// placed. Returns false on a read error, errno telling which.
+bool readWords(OligoHash& table, OligoBatch* batch)
 {
     constexpr uint32_t kDepth = 32;
     static const ClassTable classes;
@@ -334,39 +363,16 @@ bool readWords(OligoHash& table, OligoBatch* batch, const InputHead& head = Inpu
     // Bases still missing before the next word; it stays at 1 where the original's base count
     // went on growing (and could overflow).
     uint32_t missing = k;
-    size_t ahead = head.held;
     for (;;)
     {
-        ssize_t got = 0;
-        if (ahead != 0)
+        ssize_t got = nextBlock();
+        if (got < 0)
         {
-            got = static_cast<ssize_t>(ahead);
-            ahead = 0;
-        }
-        else if (head.error != 0)
-        {
-            errno = head.error;
             return false;
         }
-        else if (head.ended)
+        if (got == 0)
         {
             break;
-        }
-        else
-        {
-            got = read(0, gBlock, kBlock);
-            if (got < 0)
-            {
-                if (errno == EINTR)
-                {
-                    continue;
-                }
-                return false;
-            }
-            if (got == 0)
-            {
-                break;
-            }
         }
         const unsigned char* p = gBlock;
         const unsigned char* end = gBlock + got;
@@ -445,8 +451,8 @@ int main(int argc, char** argv)
 {
     Arguments args = scanArguments(argc, argv);
     begin = static_cast<int32_t>(clock());
-    const InputHead head = readHead();
-    refuseForeignInput(head);
+    readHead();
+    refuseForeignInput();
     printf("Arguments processed: Oligo len: %d, Hash size: %" PRId32
            ", Hash slices: %d, Hash slice: %d\tMin count reported: %d\n",
            args.k, args.size, args.slices, args.slice, args.mincount);
@@ -467,7 +473,7 @@ int main(int argc, char** argv)
     // Static for the same reason as the table; without its memory the words go one by one.
     static OligoBatch batch;
     bool batched = table.size >= leastSlots && batch.init(table, tuning);
-    if (!readWords(table, batched ? &batch : nullptr, head))
+    if (!readWords(table, batched ? &batch : nullptr))
     {
         fprintf(stderr, "\nvelmor-oligotally: cannot read standard input: %s\n", strerror(errno));
         return 1;
