@@ -125,18 +125,21 @@ function countRest(rest)
     return rest ~ /^\t(   [1-9]|  [1-9][0-9]| [1-9][0-9][0-9]|[1-9][0-9][0-9][0-9][0-9]?)$/ && substr(rest, 2) + 0 <= 65535
 }
 
-# The number of the first line of a report that is not a word line, before its bins.
-function firstNoWord(path, k1,    line, lineNo)
+# The number of the first line of a report, before its bins, that is no word line (what is
+# "word") or the same as the line before it (what is "twice"), found by reading it once more.
+function firstOdd(path, k1, what,    line, before, lineNo)
 {
     close(path)
     getline line < path
     getline line < path
+    before = ""
     lineNo = 2
     while ((getline line < path) > 0 && line != "Nmer abundance bins:")
     {
         ++lineNo
-        if (line !~ basesPattern(k1) || !countRest(substr(line, k1 + 1)))
+        if (what == "word" ? line !~ basesPattern(k1) || !countRest(substr(line, k1 + 1)) : line == before)
             break
+        before = line
     }
     close(path)
     return lineNo
@@ -144,8 +147,8 @@ function firstNoWord(path, k1,    line, lineNo)
 
 # Reads report i whole and checks it; keeps its totals, its number of word lines and its bins.
 function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices1, slice1, m1,
-               words1, bins, lineNo, bad, all, up, fromM, c, b, pattern, rest, a, z, badWord,
-               twice, listed, counted, own, before, unordered, weighed, saturated, odd)
+               words1, bins, lineNo, bad, all, up, fromM, c, b, pattern, from, rest, a, z,
+               badWord, twice, listed, counted, own, before, unordered, weighed, saturated, odd)
 {
     name = names[i]
     path = opened(name)
@@ -174,9 +177,12 @@ function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices
     }
     # The word lines, read into a and z in turn, so that each is compared with the one before it
     # without a copy: a word line twice in a row is found, whatever its count. Their counts are
-    # kept as the texts behind the bases, and checked once each when the report is read.
+    # kept as the texts behind the bases, and checked once each when the report is read; they
+    # also give the number of word lines. This is all the work of a line, for the merge reads
+    # millions of them; where a line fails, it is found by reading the report once more.
     pattern = basesPattern(k1)
-    words1 = bins = badWord = twice = 0
+    from = k1 + 1
+    bins = badWord = twice = 0
     z = ""
     while ((got = getline a < path) > 0)
     {
@@ -185,12 +191,11 @@ function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices
             bins = 1
             break
         }
-        ++words1
         if (a !~ pattern)
             badWord = 1
-        ++listed[substr(a, k1 + 1)]
-        if (a == z && !twice)
-            twice = words1 + 2
+        ++listed[substr(a, from)]
+        if (a == z)
+            twice = 1
         if ((got = getline z < path) <= 0)
             break
         if (z == "Nmer abundance bins:")
@@ -198,15 +203,16 @@ function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices
             bins = 1
             break
         }
-        ++words1
         if (z !~ pattern)
             badWord = 1
-        ++listed[substr(z, k1 + 1)]
-        if (a == z && !twice)
-            twice = words1 + 2
+        ++listed[substr(z, from)]
+        if (a == z)
+            twice = 1
     }
+    words1 = 0
     for (rest in listed)
     {
+        words1 += listed[rest]
         if (!countRest(rest))
             badWord = 1
         else
@@ -282,9 +288,12 @@ function check(i,    name, path, line, got, v, t, f, j, kText, k1, size1, slices
     if (m1 >= 1 && words1 != fromM)
         whole(name, sprintf("it has %.0f word lines, not the %.0f slots of its bins from %d up", words1, fromM, m1))
     if (badWord)
-        whole(name, "its line " firstNoWord(path, k1) " is not a word line (" kText " bases, a tab and a count)")
+        whole(name, "its line " firstOdd(path, k1, "word") " is not a word line (" kText " bases, a tab and a count)")
     if (twice)
+    {
+        twice = firstOdd(path, k1, "twice")
         whole(name, "its lines " (twice - 1) " and " twice " are the same word line")
+    }
     if (unordered)
         whole(name, "its line " unordered " does not follow the bins before it (a greater count, some slots)")
     # The word lines, as a histogram, are the bins from the least count up; the lowest count
@@ -375,9 +384,9 @@ BEGIN {
         getline line < path
         for (w = words[s]; w > 0; --w)
         {
-            if ((getline line < path) <= 0)
+            if ((getline < path) <= 0)
                 break
-            print line
+            print
         }
         if (w > 0 || (getline line < path) <= 0 || line != "Nmer abundance bins:")
             fail(quoted(name) " changed while it was merged")
