@@ -193,6 +193,8 @@ sed '4d; 3p' "$scratch/r2" >"$scratch/r2doubled"
 sed '82{h;d}; 83G' "$scratch/r2" >"$scratch/r2swapped"
 sed 's/slicemers: 441/slicemers: 442/' "$scratch/r2" >"$scratch/r2slicemers"
 sed 's/slicemers: 441/slicemers: 44x/' "$scratch/r2" >"$scratch/r2totals"
+sed 's/slicemers: 441/slicemers: 1354/' "$scratch/r2" >"$scratch/r2beyond"
+sed 's/mers: 1353/mers: 400/' "$scratch/r2" >"$scratch/r2fewmers"
 while IFS='|' read -r name message report with; do
     echo "oligotally-merge.sh: '$scratch/$report' is not a whole report: $message" >"$scratch/want-err"
     expect "merge refuses $name" 1 "$scratch/nothing" "$scratch/want-err" \
@@ -219,6 +221,8 @@ a word line doubled over the next|its lines 3 and 4 are the same word line|r2dou
 two bins swapped|its line 83 does not follow the bins before it (a greater count, some slots)|r2swapped
 a report whose slicemers were changed|its slicemers 442 are not the 441 words its bins count|r2slicemers
 totals that are not all numbers|its line 2 is not a line of totals (five numbers)|r2totals
+slicemers beyond the mers|its slicemers 1354 are more than its 1353 mers|r2beyond
+mers below the counts of the bins|its bins count 441 words, more than its 400 mers|r2fewmers
 EOF
 # The slices of one run share their least count: one made with another, or with 0 (which lists
 # no word), would leave words out of the merged list or add others.
