@@ -57,6 +57,10 @@ mkdir "$scratch/run"
     done
     velmor-oligotally-merge.sh slice0.txt slice1.txt slice2.txt >merged.txt ||
         fail "velmor-oligotally-merge.sh failed"
+    TMPDIR="$scratch/run" velmor-oligotally-slices.sh "$reads" 11 10007 3 2 2 >sliced.txt ||
+        fail "velmor-oligotally-slices.sh failed"
+    cmp -s merged.txt sliced.txt ||
+        fail "velmor-oligotally-slices.sh and velmor-oligotally-merge.sh merge differently"
     # The merge gives one process's totals (processor seconds aside) and word lines, these in
     # another order.
     [ "$(sed -n '2s/seconds: .*//p' one.txt)" = "$(sed -n '1s/seconds: .*//p' merged.txt)" ] ||

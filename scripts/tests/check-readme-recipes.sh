@@ -1,19 +1,34 @@
 #!/bin/sh
-# Runs the README's recipes as a user would type them, on the example data (smaller numbers where
-# a recipe's own would allocate large tables): the first run, read from the README and compared
-# with the output it shows; `make run`'s comparison of the example outputs; the build without the
-# Makefile, installed into ~/.local and found on the PATH, and velmor taken in as a subproject; the
-# word-line conversion (against jellyfish when it is installed); slices through xargs (and GNU
-# parallel when it is installed) and their merge, velmor-readpick inputs as parallel jobs, the
-# table-size check over every size the README's commands and examples/Snakefile use, and the
-# FASTQ conversion; and the contents list against the headings. Every scratch file lives in one
-# folder that is removed.
+# Runs the commands of the README, and of the pages beside it, as a user would type them, on the
+# example data (smaller numbers where a recipe's own would allocate large tables), most of them
+# read from the page itself:
+# - the build without the Makefile, installed into ~/.local, with the programs and the three user
+#   scripts found on the PATH;
+# - every transcript block of the README (the first run, then the traps in its folder) against
+#   what it shows, with the programs under test and the installed scripts;
+# - `make run`'s comparison of the example outputs; velmor taken in as a subproject; the library
+#   example built against the installed tree, through CMake and pkg-config, and run on the
+#   huge-page heap;
+# - slices through xargs (and GNU parallel when installed), a Slurm job array (with a stand-in for
+#   sbatch) and the Snakemake workflow (when installed), each merge against one process;
+#   velmor-readpick inputs as parallel jobs;
+# - the table-size rule and its check over every size the commands use, the next-prime loop, the
+#   word-line conversion (against jellyfish when installed), the FASTQ conversion of the refusal;
+# - velmor-readpick's first contact, empty bin arguments and the names-not-found recipe as the
+#   Traps describe them;
+# - the contents list against the headings, and every relative link of the pages to a file and a
+#   heading there.
+# Every scratch file lives in one folder that is removed.
 #   check-readme-recipes.sh <velmor-oligotally program> <velmor-readpick program>
 # The library example is taken from the same build folder, examples/ace/ace_summary, when built.
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 readme="$root/README.md"
+pages="$readme $root/docs/library.md $root/docs/development.md $root/bench/README.md"
+for page in "$root"/examples/*/README.md; do
+    pages="$pages $page"
+done
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -22,6 +37,25 @@ oligotally="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 readpick="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
 build="$(cd "$(dirname "$oligotally")/../.." && pwd)"
 userPath="$PATH"
+scripts="velmor-make-index.sh velmor-oligotally-slices.sh velmor-oligotally-merge.sh"
+
+# The Nth fenced block (from 1) of the section under the heading HEADING (any level) of a page,
+# up to the next heading; blocks indented in a list keep their indentation.
+#   codeBlock page heading n
+codeBlock()
+{
+    awk -v heading="$2" -v want="$3" '
+        /^ *```/ { inside = !inside; if (on && inside) ++n; if (on && !inside && n == want) exit; next }
+        inside { if (on && n == want) print; next }
+        /^#+ / { if (on) exit; t = $0; sub(/^#+ /, "", t); if (t == heading) on = 1 }' "$1"
+}
+
+# A block's commands, one a line, with the lines ending in a backslash joined to the next.
+#   commands < block
+commands()
+{
+    sed -e :a -e '/\\$/N; s/\\\n */ /; ta' | sed 's/^ *//'
+}
 
 # A checkout as `make run` leaves it, in the scratch folder: the scripts and the examples, and
 # build/ holding the programs under test.
@@ -40,34 +74,70 @@ checkout()
     fi
 }
 
-# The first run: every "$ " line of the first code block after the heading runs, in order, in one
-# shell started in the checkout with the user's PATH; the transcript, each command then what it
-# printed, must be the block itself (processor seconds aside).
+# The build without the Makefile, without GoogleTest: the programs where the README says. Then
+# installed into ~/.local, the programs and the user scripts are found on the PATH the README
+# gives.
+home="$scratch/home"
+mkdir "$home"
+installed=no
+(cd "$root" && cmake -S . -B "$scratch/plain" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVELMOR_BUILD_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$scratch/plain.log" 2>&1 &&
+    CMAKE_BUILD_PARALLEL_LEVEL=2 cmake --build "$scratch/plain" >>"$scratch/plain.log" 2>&1) ||
+    bad "build without the Makefile: $(tail -n 20 "$scratch/plain.log")"
+for program in tools/readpick/velmor-readpick tools/oligotally/velmor-oligotally \
+    examples/ace/ace_summary; do
+    [ -x "$scratch/plain/$program" ] || bad "build without the Makefile: no $program"
+done
+if HOME="$home" sh -c 'cmake --install "$1" --prefix $HOME/.local' sh "$scratch/plain" \
+    >"$scratch/install.log" 2>&1; then
+    installed=yes
+    want=""
+    for program in velmor-readpick velmor-oligotally $scripts; do
+        want="$want $home/.local/bin/$program"
+    done
+    found="$(HOME="$home" sh -c 'export PATH="$HOME/.local/bin:$PATH"; shift
+        for program; do command -v "$program"; done' sh - velmor-readpick velmor-oligotally $scripts |
+        tr '\n' ' ')"
+    [ " $found" = "$want " ] || bad "install: the programs and scripts on the PATH: $found"
+else
+    bad "install: cmake --install failed: $(tail -n 20 "$scratch/install.log")"
+fi
+rm -rf "$scratch/plain"
+# The transcripts run the programs under test beside the installed scripts.
+ln -sf "$readpick" "$home/.local/bin/velmor-readpick"
+ln -sf "$oligotally" "$home/.local/bin/velmor-oligotally"
+
+# The transcripts: every block of the README that starts with a "$ " line, in order, runs in one
+# shell started in the checkout with the user's PATH, its commands the "$ " lines; what they print
+# (both streams), after each command, must be the rest of the block (processor seconds aside).
 checkout "$scratch/first" link
 mkdir "$scratch/tmp"
-awk '/^## First run$/ { on = 1; next }
-    on && /^```/ { if (block) exit; block = 1; next }
-    block' "$readme" >"$scratch/first.md"
-: >"$scratch/first.commands"
-: >"$scratch/first.sh"
+awk '/^```/ { inside = !inside; first = inside; next }
+    first { first = 0; transcript = /^\$ / }
+    inside && transcript' "$readme" >"$scratch/transcripts.md"
+: >"$scratch/transcripts.commands"
+: >"$scratch/transcripts.sh"
 n=0
 while IFS= read -r line; do
     case "$line" in
     '$ '*)
         n=$((n + 1))
-        printf '%s\n' "${line#\$ }" >>"$scratch/first.commands"
-        printf "sed -n '%ss/^/\$ /p' \"\$commands\"\n%s\n" "$n" "${line#\$ }" >>"$scratch/first.sh"
+        printf '%s\n' "${line#\$ }" >>"$scratch/transcripts.commands"
+        printf "sed -n '%ss/^/\$ /p' \"\$commands\"\n%s\n" "$n" "${line#\$ }" >>"$scratch/transcripts.sh"
         ;;
     esac
-done <"$scratch/first.md"
-if [ "$n" -lt 8 ]; then
-    bad "first run: only $n commands found in the README's block"
+done <"$scratch/transcripts.md"
+firstRun="$(codeBlock "$readme" "First run" 1 | grep -c '^\$ ')"
+if [ "$installed" = no ]; then
+    bad "transcripts: not run, nothing installed"
+elif [ "$firstRun" -lt 8 ]; then
+    bad "first run: only $firstRun commands found in the README's block"
 else
-    (cd "$scratch/first" && PATH="$userPath" TMPDIR="$scratch/tmp" commands="$scratch/first.commands" \
-        sh "$scratch/first.sh") >"$scratch/first.out" 2>&1
-    maskSeconds <"$scratch/first.md" >"$scratch/want"
-    maskSeconds <"$scratch/first.out" >"$scratch/got"
-    same "first run: the README's transcript" "$scratch/want" "$scratch/got"
+    (cd "$scratch/first" && PATH="$userPath" HOME="$home" TMPDIR="$scratch/tmp" \
+        commands="$scratch/transcripts.commands" sh "$scratch/transcripts.sh") >"$scratch/transcripts.out" 2>&1
+    maskSeconds <"$scratch/transcripts.md" >"$scratch/want"
+    maskSeconds <"$scratch/transcripts.out" >"$scratch/got"
+    same "the README's transcripts" "$scratch/want" "$scratch/got"
 fi
 
 # `make run`: every output as expected; a difference in processor seconds only is no difference;
@@ -94,28 +164,6 @@ grep -q '^-- DIFFERENT from expected' "$scratch/run.out" && grep -q '^->extra$' 
     bad "make run: the difference is not shown: $(tail -n 20 "$scratch/run.out")"
 grep -q '^run-examples: outputs differ from the expected ones in: readpick$' "$scratch/run.out" ||
     bad "make run: the failing example is not named"
-
-# The build without the Makefile, without GoogleTest: the programs where the README says.
-(cd "$root" && cmake -S . -B "$scratch/plain" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DVELMOR_BUILD_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON >"$scratch/plain.log" 2>&1 &&
-    CMAKE_BUILD_PARALLEL_LEVEL=2 cmake --build "$scratch/plain" >>"$scratch/plain.log" 2>&1) ||
-    bad "build without the Makefile: $(tail -n 20 "$scratch/plain.log")"
-for program in tools/readpick/velmor-readpick tools/oligotally/velmor-oligotally \
-    examples/ace/ace_summary; do
-    [ -x "$scratch/plain/$program" ] || bad "build without the Makefile: no $program"
-done
-# Installed from that build into ~/.local, the programs are found on the PATH the README gives.
-mkdir "$scratch/home"
-if HOME="$scratch/home" sh -c 'cmake --install "$1" --prefix $HOME/.local' sh "$scratch/plain" \
-    >"$scratch/install.log" 2>&1; then
-    found="$(HOME="$scratch/home" sh -c 'export PATH="$HOME/.local/bin:$PATH"
-        command -v velmor-readpick; command -v velmor-oligotally')"
-    [ "$found" = "$scratch/home/.local/bin/velmor-readpick
-$scratch/home/.local/bin/velmor-oligotally" ] || bad "install: the programs on the PATH: $found"
-else
-    bad "install: cmake --install failed: $(tail -n 20 "$scratch/install.log")"
-fi
-rm -rf "$scratch/plain" "$scratch/home"
 
 # As a subproject velmor gives the library only; VELMOR_BUILD_PROGRAMS adds the two programs.
 mkdir "$scratch/consumer"
@@ -145,34 +193,119 @@ for programs in OFF ON; do
     rm -rf "$scratch/consumer-$programs"
 done
 
+# The library example against the installed tree: the README's two commands in the checkout,
+# printing the expected output; the pkg-config line builds it too (when pkg-config is
+# there), and the huge-page heap of docs/library.md changes nothing of what it prints.
+if [ "$installed" = yes ]; then
+    codeBlock "$readme" "Use the library" 3 | commands >"$scratch/example.sh"
+    cp "$root/examples/ace/expected-output.txt" "$scratch/example.want"
+    grep -q '^cmake -S examples/ace' "$scratch/example.sh" ||
+        bad "library example: no build commands in the README"
+    if (cd "$scratch/first" && HOME="$home" sh -e "$scratch/example.sh") >"$scratch/example.out" \
+        2>"$scratch/example.log"; then
+        tail -n "$(wc -l <"$scratch/example.want")" "$scratch/example.out" >"$scratch/example.got"
+        same "library example: its output" "$scratch/example.want" "$scratch/example.got"
+        codeBlock "$root/docs/library.md" "What loading costs" 1 |
+            sed 's|assembly.ace|examples/ace/example.ace|' >"$scratch/hugepages.sh"
+        (cd "$scratch/first" && sh -e "$scratch/hugepages.sh") >"$scratch/hugepages.out" 2>&1
+        same "library example on the huge-page heap" "$root/examples/ace/expected-output.txt" \
+            "$scratch/hugepages.out"
+    else
+        bad "library example: $(tail -n 20 "$scratch/example.log")"
+    fi
+    if command -v pkg-config >/dev/null 2>&1; then
+        cp "$root/examples/ace/ace_summary.cpp" "$scratch/myprogram.cpp"
+        codeBlock "$readme" "Use the library" 2 | sed 's/myprogram.cpp/& -o myprogram/' >"$scratch/pc.sh"
+        if (cd "$scratch" && PKG_CONFIG_PATH="$home/.local/lib/pkgconfig" sh -e pc.sh) \
+            >"$scratch/pc.log" 2>&1; then
+            "$scratch/myprogram" "$root/examples/ace/example.ace.gz" >"$scratch/pc.out"
+            same "library example through pkg-config" "$root/examples/ace/expected-output.txt" \
+                "$scratch/pc.out"
+        else
+            bad "library example through pkg-config: $(tail -n 20 "$scratch/pc.log")"
+        fi
+    fi
+fi
+rm -rf "$scratch/first/build-example"
+
 mkdir "$scratch/bin"
 ln -s "$oligotally" "$scratch/bin/velmor-oligotally"
 ln -s "$readpick" "$scratch/bin/velmor-readpick"
+ln -s "$root/scripts/oligotally-merge.sh" "$scratch/bin/velmor-oligotally-merge.sh"
 PATH="$scratch/bin:$PATH"
 export PATH
 
-# Slices on one machine, then the merge.
+# Slices on one machine, the README's commands with a small table: each way of running them,
+# then each way of merging, gives what one process reports.
 mkdir "$scratch/slices"
 cd "$scratch/slices" || exit 1
 cp "$root/examples/oligotally/reads.fa" reads.fa
 velmor-oligotally 11 10007 0 0 2 <reads.fa >one.txt 2>/dev/null
-seq 0 8 | xargs -P 8 -I{} sh -c \
-    'velmor-oligotally 11 10007 9 {} 2 < reads.fa > slice{}.txt 2> slice{}.log' ||
-    bad "xargs slices: a slice failed"
-sh "$root/scripts/oligotally-merge.sh" slice*.txt >report.txt || bad "xargs slices: merge failed"
-sameAsOneProcess "xargs slices" one.txt report.txt 9 10007
-# The same reports handed over as a list of names.
-rm -f report.txt
-printf '%s\n' slice*.txt >reports.lst && sh "$root/scripts/oligotally-merge.sh" -l reports.lst >report.txt ||
-    bad "listed slices: merge failed"
-sameAsOneProcess "listed slices" one.txt report.txt 9 10007
-if parallel --version 2>/dev/null | grep -q GNU; then
-    rm -f slice*.txt report.txt
-    parallel -j 8 'velmor-oligotally 11 10007 9 {} 2 < reads.fa > slice{}.txt 2> slice{}.log' \
-        ::: $(seq 0 8) || bad "parallel slices: a slice failed"
-    sh "$root/scripts/oligotally-merge.sh" slice*.txt >report.txt ||
-        bad "parallel slices: merge failed"
-    sameAsOneProcess "parallel slices" one.txt report.txt 9 10007
+codeBlock "$readme" "velmor-oligotally in slices" 1 | commands |
+    sed 's/velmor-oligotally 21 20000003 9 /velmor-oligotally 11 10007 9 /' >slices.commands
+[ "$(grep -c 'velmor-oligotally 11 10007 9 ' slices.commands)" -eq 2 ] ||
+    bad "slices: the README's block has not the two slice commands: $(cat slices.commands)"
+runners="xargs"
+parallel --version 2>/dev/null | grep -q GNU && runners="xargs parallel"
+for runner in $runners; do
+    rm -f slice*.txt
+    case "$runner" in
+    xargs) command="$(grep '^seq ' slices.commands)" ;;
+    parallel) command="$(grep '^parallel ' slices.commands)" ;;
+    esac
+    sh -c "$command" || bad "$runner slices: a slice failed: $command"
+    for merge in named listed; do
+        rm -f report.txt
+        case "$merge" in
+        named) command="$(grep '^velmor-oligotally-merge.sh slice' slices.commands)" ;;
+        listed) command="$(grep '^printf .* -l reports.lst' slices.commands)" ;;
+        esac
+        sh -c "$command" || bad "$runner slices: the merge of the $merge reports failed"
+        sameAsOneProcess "$runner slices, merge of the $merge reports" one.txt report.txt 9 10007
+    done
+done
+
+# A Slurm job array, with a stand-in for sbatch that runs each task of the array in turn, then
+# the merge.
+mkdir "$scratch/slurm"
+cat >"$scratch/slurm/sbatch" <<'STANDIN'
+#!/bin/sh
+# sbatch --array=FIRST-LAST --mem=M --wrap COMMAND: runs COMMAND once for each task in turn.
+for argument; do
+    case "$argument" in
+    --array=*) range="${argument#--array=}" ;;
+    esac
+done
+while [ $# -gt 1 ] && [ "$1" != --wrap ]; do
+    shift
+done
+for task in $(seq "${range%-*}" "${range#*-}"); do
+    SLURM_ARRAY_TASK_ID=$task sh -c "$2" || exit 1
+done
+STANDIN
+chmod +x "$scratch/slurm/sbatch"
+rm -f slice*.txt report.txt
+codeBlock "$readme" "velmor-oligotally in slices" 2 | commands |
+    sed 's/velmor-oligotally 21 20000003 9 /velmor-oligotally 11 10007 9 /' >slurm.commands
+grep -q '^sbatch .*velmor-oligotally 11 10007 9 ' slurm.commands ||
+    bad "Slurm: no job array in the README's block: $(cat slurm.commands)"
+PATH="$scratch/slurm:$PATH" sh -e slurm.commands 2>slurm.log || bad "Slurm: $(cat slurm.log)"
+sameAsOneProcess "Slurm job array" one.txt report.txt 9 10007
+
+# The Snakemake workflow with the README's settings, a small table.
+if command -v snakemake >/dev/null 2>&1; then
+    mkdir "$scratch/snakemake"
+    cd "$scratch/snakemake" || exit 1
+    cp "$root/examples/oligotally/reads.fa" reads.fa
+    ln -s "$root/examples" examples
+    ln -s "$root/scripts" scripts
+    codeBlock "$readme" "velmor-oligotally in slices" 3 | commands |
+        sed 's/k=21 size=20000003 slices=9/k=11 size=10007 slices=9/' >snakemake.commands
+    grep -q '^snakemake .*k=11 size=10007 slices=9 mincount=2 out=counts' snakemake.commands ||
+        bad "Snakemake: no command in the README's block: $(cat snakemake.commands)"
+    XDG_CACHE_HOME="$scratch/cache" sh -e snakemake.commands >snakemake.log 2>&1 ||
+        bad "Snakemake: $(tail -n 20 snakemake.log)"
+    sameAsOneProcess "Snakemake workflow" ../slices/one.txt counts/report.txt 9 10007
 fi
 
 # velmor-readpick inputs as parallel jobs give each bin what one run over the list gives.
@@ -184,19 +317,67 @@ done
 mkdir picked whole
 printf 'reads.fa\nreads.qual\n' >inputs.lst
 printf 'bin1\nbin2\n' >bins.lst
-xargs -P 8 -I{} velmor-readpick -I {} -o picked/ -b bins.lst <inputs.lst >/dev/null ||
-    bad "readpick jobs: a run failed"
+codeBlock "$readme" "velmor-readpick jobs" 1 | commands >jobs.commands
+grep -q '^xargs .*velmor-readpick' jobs.commands || bad "readpick jobs: no command in the README"
+sh -e jobs.commands >/dev/null || bad "readpick jobs: a run failed"
 velmor-readpick -o whole/ -i reads.lst bin1 bin2 >/dev/null
 for output in bin1_out.fa bin1_out.fa.qual bin2_out.fa bin2_out.fa.qual; do
     same "readpick jobs: $output" "whole/$output" "picked/$output"
 done
 
+# velmor-readpick's first contact, as the Traps tell it: the status and the first lines.
+#   firstContact name status first-lines -- arguments
+while IFS='|' read -r name status head arguments; do
+    # shellcheck disable=SC2086
+    velmor-readpick $arguments >contact.out 2>&1
+    got=$?
+    [ "$got" -eq "$status" ] || bad "first contact, $name: status $got, not $status"
+    printf '%b' "$head" >contact.want
+    head -c "$(wc -c <contact.want)" contact.out >contact.got
+    same "first contact, $name: its first lines" contact.want contact.got
+done <<'EOF'
+no arguments|1|ERROR: Could not open \nvelmor-readpick\n didn't open\n|
+-h|1|Error with option 'h'\n|-h
+-s|1|Error with option '?'\n|-s x
+-q|1|Error with option '?'\n|-q x
+no -b|0|ERROR: Could not open \nvelmor-readpick\n|-I reads.fa bin2
+EOF
+[ "$(wc -l <contact.out)" -eq 5 ] || bad "first contact, no -b: not five lines: $(cat contact.out)"
+# -i given a FASTA file: each line a file name, told twice in one message.
+velmor-readpick -i reads.fa bin2 >contact.out 2>&1 && bad "-i with a FASTA file: status 0"
+line="$(head -n 1 reads.fa)"
+grep -q -x -F "Hash ${line}_idx...	${line}_idx failed to open" contact.out ||
+    bad "-i with a FASTA file: no message with the line twice: $(head -n 8 contact.out)"
+# The free arguments are bins up to the first empty one.
+rm -f bin1_out.fa bin2_out.fa
+empty=""
+velmor-readpick -I reads.fa bin2 "$empty" bin1 >/dev/null 2>&1 || bad "empty argument: status not 0"
+[ -f bin2_out.fa ] && [ ! -e bin1_out.fa ] ||
+    bad "empty argument: the bins after it were read, or the one before was not"
+
+# The names-not-found recipe lists exactly the names of a bin that velmor-readpick does not find,
+# bins with spaces, tabs, empty lines and CR LF line ends included.
+recipe="$(codeBlock "$readme" Traps 1 | sed -n 's/^\$ \(awk .*\) my\.fa_idx otherbin$/\1/p')"
+[ -n "$recipe" ] || bad "names not found: no recipe in the Traps"
+printf 'SRR5524132.3\r\n SRR5524132.6\t\r\nSRR5524132.99\r\n\r\nSRR 5524132.1\r\nnone\r' >crlf.bin
+printf 'SRR5524132.2\nSRR5524132.5\n' >plain.bin
+for bin in crlf.bin plain.bin bin1; do
+    missing="$(sh -c "$recipe"' "$1" "$2"' sh reads.fa_idx "$bin")"
+    names="$(sed 's/\r$//; s/[ 	]//g' "$bin" | grep -c .)"
+    found="$(velmor-readpick -I reads.fa "$bin" | sed -n 's/.*\t\([0-9]*\) reads found .*/\1/p')"
+    [ $((names - found)) -eq "$(printf '%s' "$missing" | grep -c .)" ] ||
+        bad "names not found, $bin: $names names, $found found, missing '$missing'"
+done
+[ "$(sh -c "$recipe"' "$1" "$2"' sh reads.fa_idx crlf.bin | tr '\n' ' ')" = "SRR5524132.99 none " ] ||
+    bad "names not found: the CR LF bin's missing names"
+
 # The table-size check names the multiple of a power of two that a size is near, and is silent
 # for a size clear of them.
+codeBlock "$readme" Traps 4 | sed 's/-v s=33554467/-v s="$1"/' >near.sh
+grep -q 's="$1"' near.sh || bad "size check: no check in the Traps"
 near()
 {
-    awk -v s="$1" 'BEGIN { for (j = 1; j <= 7; j += 2) for (p = j; p < 2 * s; p *= 2)
-    if (s > p * 0.99 && s < p * 1.01) print s " is near " j " x 2^" log(p / j) / log(2) }'
+    sh near.sh "$1"
 }
 while IFS='|' read -r size want; do
     got="$(near "$size")"
@@ -211,22 +392,35 @@ done <<'EOF'
 65766689|
 EOF
 
-# Every table size that a command of the README or examples/Snakefile gives keeps the rule.
-awk '/^ *```/ { block = !block; next } block' "$readme" >"$scratch/commands.txt"
-cat "$root/examples/Snakefile" >>"$scratch/commands.txt"
-sizes="$(grep -o -E 'velmor-oligotally [0-9]+ [0-9]+|k=[0-9]+ size=[0-9]+|"size", [0-9]+' \
-    "$scratch/commands.txt" | grep -o -E '[0-9]+$' | sort -u)"
-[ -n "$sizes" ] || bad "size rule: no table size found in the README's commands"
+# Every table size that a command of the pages or examples/Snakefile gives keeps the rule.
+for page in $pages "$root/examples/Snakefile"; do
+    case "$page" in
+    *.md) awk '/^ *```/ { block = !block; next } block' "$page" ;;
+    *) cat "$page" ;;
+    esac
+done >commands.txt
+sizes="$(grep -o -E 'velmor-oligotally [0-9]+ [0-9]+|slices.sh [^ ]+ [0-9]+ [0-9]+|k=[0-9]+ size=[0-9]+|"size", [0-9]+' \
+    commands.txt | grep -o -E '[0-9]+$' | sort -u)"
+[ "$(printf '%s\n' "$sizes" | wc -l)" -ge 4 ] || bad "size rule: too few table sizes found: $sizes"
 for size in $sizes; do
     got="$(near "$size")"
     [ -z "$got" ] || bad "size rule: a command uses a size that breaks it: $got"
 done
 
-# FASTQ of four-line records turns into the FASTA of the same reads.
+# The first prime from n up, the first run's table.
+prime="$(codeBlock "$readme" "Table size" 1 | sh)"
+[ "$prime" = 1151 ] || bad "next prime: $prime, not 1151"
+grep -q -x '\$ velmor-oligotally 21 1151 0 0 2 < my.fa > my.counts' "$readme" ||
+    bad "next prime: the first run does not count in 1151 slots"
+
+# FASTQ of four-line records: the awk of the refusal turns it into the FASTA of the same reads.
 cd "$scratch" || exit 1
 printf '@r1 first\nACGTACGTTT\n+\nIIIIIIIIII\n@r2\nGGGCCCAAAT\n+r2\nAC#GTACGTA\n' >reads.fq
 printf '>r1 first\nACGTACGTTT\n>r2\nGGGCCCAAAT\n' >want.fa
-awk 'NR % 4 == 1 { print ">" substr($0, 2) } NR % 4 == 2' reads.fq >reads.fa
+velmor-oligotally 21 1151 0 0 2 <reads.fq 2>refusal >/dev/null
+conversion="$(sed -n 's/.*feed it as FASTA: \(awk .* reads\.fq\) | velmor-oligotally .*/\1/p' refusal)"
+[ -n "$conversion" ] || bad "FASTQ conversion: none in the refusal: $(cat refusal)"
+sh -c "$conversion" >reads.fa
 same "FASTQ conversion" want.fa reads.fa
 
 # Word lines: the count right-aligned in four columns; the README's conversion gives upper-case
@@ -235,7 +429,9 @@ velmor-oligotally 2 43 0 0 1 <"$root/examples/oligotally/reads.fa" >k2.txt 2>/de
 grep -q -x 'ac	 176' k2.txt || bad "word lines: no line 'ac<TAB> 176' for k = 2: $(sed -n 3p k2.txt)"
 cp "$root/examples/oligotally/reads.fa" my.fa
 velmor-oligotally 21 3001 0 0 2 <my.fa >my.counts 2>/dev/null
-awk -F'\t' 'NF == 2 && $1 ~ /^[acgt]+$/ { print toupper($1) "\t" $2 + 0 }' my.counts | sort > my.words
+codeBlock "$readme" velmor-oligotally 2 >conversion.sh
+grep -q 'my.counts | sort > my.words' conversion.sh || bad "word-line conversion: none in the README"
+sh -e conversion.sh
 sed '1,2d; /^Nmer abundance bins:$/,$d' my.counts | tr -d ' ' | tr acgt ACGT | sort >want.words
 same "word-line conversion" want.words my.words
 grep -q -x 'ATTGCACGCCAAAGAGGCCCC	2' my.words || bad "word-line conversion: a known word is missing"
@@ -246,20 +442,41 @@ if jellyfish --version >/dev/null 2>&1; then
     same "word-line conversion against jellyfish" jellyfish.words my.words
 fi
 
-# The contents list: a link for every section heading, and every link to a heading.
+# The headings of a page as their link anchors: lower case, punctuation dropped, spaces to '-'.
+#   anchors page [heading marks]
 anchors()
 {
-    sed -n "s/^$1 //p" "$readme" | tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 _-]//g; s/ /-/g'
+    marks='#\{1,6\}'
+    [ $# -ge 2 ] && marks="$2"
+    awk '/^ *```/ { block = !block } !block' "$1" | sed -n "s/^$marks //p" |
+        tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 _-]//g; s/ /-/g'
 }
-anchors '##' | grep -v -x contents | sort >sections
-anchors '###*' | sort >headings
+
+# The contents list: a link for every section of the README.
 awk '/^## Contents$/ { on = 1; next } on && /^## / { exit } on' "$readme" |
     grep -o -E '\(#[^)]*\)' | tr -d '()#' | sort >links
 [ -s links ] || bad "contents: no list"
+anchors "$readme" '##' | grep -v -x contents | sort >sections
 missing="$(comm -23 sections links | tr '\n' ' ')"
 [ -z "$missing" ] || bad "contents: sections not listed: $missing"
-dangling="$(comm -13 headings links | tr '\n' ' ')"
-[ -z "$dangling" ] || bad "contents: links to no heading: $dangling"
+
+# Every relative link of the pages leads to a file, and with a '#' to a heading of it.
+for page in $pages; do
+    awk '/^ *```/ { block = !block; next } !block' "$page" |
+        grep -o -E '\]\([^)]+\)' | sed 's/^](//; s/)$//' | grep -v -E '^[a-z]+:' >page.links
+    while IFS= read -r link; do
+        target="${link%%#*}"
+        anchor=""
+        case "$link" in *'#'*) anchor="${link#*#}" ;; esac
+        file="$page"
+        [ -n "$target" ] && file="$(dirname "$page")/$target"
+        if [ ! -e "$file" ]; then
+            bad "link ${page#"$root"/} -> $link: no such file"
+        elif [ -n "$anchor" ] && ! anchors "$file" | grep -q -x -F -- "$anchor"; then
+            bad "link ${page#"$root"/} -> $link: no such heading"
+        fi
+    done <page.links
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "check-readme-recipes: all passed"
