@@ -66,7 +66,7 @@ InputHead gHead = {0, false, 0};
 
 // Reads standard input until gBlock holds at least two bytes, the input ends or a read fails.
 // A pipe or a terminal can hand over one byte a read, so a short read is read on from; nothing
-// is sought back, the bytes stay in gBlock for nextBlock.
+// is sought back, the bytes stay in gBlock for readInput.
 void readHead()
 {
     while (gHead.held < 2)
@@ -90,10 +90,11 @@ void readHead()
     }
 }
 
-// The next block of standard input in gBlock, the bytes readHead left there first: its length,
-// 0 at the end of input, -1 when a read fails (errno says why). Kept out of line, as the read
-// it stands for: inlined, the head's tests took a register from the word loop.
-[[gnu::noinline]] ssize_t nextBlock()
+// read(2) of standard input into gBlock, with the bytes readHead left there first: their count,
+// then what read gives, or the end of input or the failure that readHead met. Kept out of line
+// and shaped as the read it stands for: inlined, its tests took registers from the word loop,
+// which then ran slower.
+[[gnu::noinline]] ssize_t readInput()
 {
     if (gHead.held != 0)
     {
@@ -110,14 +111,7 @@ void readHead()
     {
         return 0;
     }
-    for (;;)
-    {
-        ssize_t got = read(0, gBlock, kBlock);
-        if (got >= 0 || errno != EINTR)
-        {
-            return got;
-        }
-    }
+    return read(0, gBlock, kBlock);
 }
 
 // Refuses the two inputs that would otherwise give a wrong report with status 0: a gzip stream
@@ -287,7 +281,7 @@ OligoBatch::Tuning batchTuning(uint32_t& leastSlots)
     return tuning;
 }
 
-// Reads standard input to its end (nextBlock) and hands every canonical word to the table. Words of
+// Reads standard input to its end (readInput) and hands every canonical word to the table. Words of
 // the slice are gathered in short lists, then located (start slot computed and prefetched) and
 // placed a fixed number of words later, strictly in the order met, so the table ends exactly as
 // word-by-word counting leaves it; every word is placed before a progress line and before the end.
@@ -365,9 +359,13 @@ bool readWords(OligoHash& table, OligoBatch* batch)
     uint32_t missing = k;
     for (;;)
     {
-        ssize_t got = nextBlock();
+        ssize_t got = readInput();
         if (got < 0)
         {
+            if (errno == EINTR)
+            {
+                continue;
+            }
             return false;
         }
         if (got == 0)
