@@ -8,11 +8,13 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -100,19 +102,154 @@ bool Carries(std::string_view line, std::string_view keyword)
     return CarriedAt(line, keyword) != std::string_view::npos;
 }
 
-// Reads the lines of a consensus or read up to a blank line (or, with stopKeyword, a line that
-// carries it) under the line-loop rule, gathering the other lines whole into gBases. The lines
-// are taken from readbuf as they are read; line receives the last one read.
-void GatherSequenceLines(std::istream& in, std::string& line, const char* stopKeyword)
+// The records of the format. A line starts a record when its first word (after any spaces or
+// tabs) is the record's keyword, followed by whitespace or the end of the line; a keyword inside
+// other text ("COMMENT{", "TEMPLATE: xRD ") starts nothing. Tag blocks are opened by RT{, CT{
+// and WA{ in the same way.
+enum class Record : unsigned char
+{
+    None,
+    CO,
+    BQ,
+    AF,
+    BS,
+    RD,
+    QA,
+    DS,
+    Tag,
+};
+
+// Where the first word of the line begins.
+size_t FirstWordAt(std::string_view line)
+{
+    size_t at = 0;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+    {
+        ++at;
+    }
+    return at;
+}
+
+Record RecordOf(std::string_view line)
+{
+    const size_t at = FirstWordAt(line);
+    if (line.size() - at < 2)
+    {
+        return Record::None;
+    }
+    const char a = line[at];
+    const char b = line[at + 1];
+    const auto endsWord = [&](size_t after) { return after == line.size() || IsWS(line[after]); };
+    if (!endsWord(at + 2))
+    {
+        const bool tag =
+            line[at + 2] == '{' && endsWord(at + 3) &&
+            ((a == 'R' && b == 'T') || (a == 'C' && b == 'T') || (a == 'W' && b == 'A'));
+        return tag ? Record::Tag : Record::None;
+    }
+    switch (a)
+    {
+    case 'A':
+        return b == 'F' ? Record::AF : Record::None;
+    case 'B':
+        return b == 'S' ? Record::BS : b == 'Q' ? Record::BQ : Record::None;
+    case 'C':
+        return b == 'O' ? Record::CO : Record::None;
+    case 'D':
+        return b == 'S' ? Record::DS : Record::None;
+    case 'Q':
+        return b == 'A' ? Record::QA : Record::None;
+    case 'R':
+        return b == 'D' ? Record::RD : Record::None;
+    default:
+        return Record::None;
+    }
+}
+
+// Where the fields of a record line begin: right after its keyword.
+int FieldsAt(const std::string& line)
+{
+    return static_cast<int>(FirstWordAt(line)) + 2;
+}
+
+const char* KeywordOf(Record r)
+{
+    switch (r)
+    {
+    case Record::CO:
+        return "CO";
+    case Record::BQ:
+        return "BQ";
+    case Record::AF:
+        return "AF";
+    case Record::BS:
+        return "BS";
+    case Record::RD:
+        return "RD";
+    case Record::QA:
+        return "QA";
+    case Record::DS:
+        return "DS";
+    default:
+        return "";
+    }
+}
+
+// The place of a contig's sections in the order they come in: BQ, AF, BS, RD; 0 for the other
+// records.
+int SectionRank(Record r)
+{
+    switch (r)
+    {
+    case Record::BQ:
+        return 1;
+    case Record::AF:
+        return 2;
+    case Record::BS:
+        return 3;
+    case Record::RD:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// True when the line ends a consensus or a read's bases, as a blank line does: a line that starts
+// a record. A line of only RD or BS holds bases (both letters are base codes, and those records
+// always carry fields), as does a line of only DS while at least two more bases are due.
+bool EndsSequence(std::string_view text, size_t gathered, int64_t announced)
+{
+    if (IsBlank(text))
+    {
+        return true;
+    }
+    if (RecordOf(text) == Record::None)
+    {
+        return false;
+    }
+    if (text == "RD" || text == "BS")
+    {
+        return false;
+    }
+    return !(text == "DS" && announced - static_cast<int64_t>(gathered) >= 2);
+}
+
+// Reads the lines of a consensus or read up to a blank line or a line that starts a record,
+// under the line-loop rule, gathering the other lines whole into gBases; announced is the length
+// the CO or RD line gives. The lines are taken from readbuf as they are read; line receives the
+// last one read. Returns true when that line ended the sequence (and was not gathered).
+bool GatherSequenceLines(std::istream& in, std::string& line, int64_t announced)
 {
     std::string_view text;
+    bool stopped = false;
     for (;;)
     {
         ReadAceLine(in);
         const bool ended = LineReadEnded(in);
         text = std::string_view(readbuf, strlen(readbuf));
-        if (IsBlank(text) || (stopKeyword && Carries(text, stopKeyword)))
+        if (EndsSequence(text, gBases.size(), announced))
         {
+            stopped = true;
             break;
         }
         gBases.append(text);
@@ -122,6 +259,33 @@ void GatherSequenceLines(std::istream& in, std::string& line, const char* stopKe
         }
     }
     line.assign(text);
+    return stopped;
+}
+
+// True when a whitespace-delimited word of the line begins a number as strtol reads one: a
+// digit, or a sign and a digit.
+bool HoldsNumber(std::string_view line)
+{
+    bool wordStart = true;
+    for (size_t k = 0; k < line.size(); ++k)
+    {
+        const char c = line[k];
+        if (IsWS(c))
+        {
+            wordStart = true;
+            continue;
+        }
+        if (wordStart)
+        {
+            const char digit = (c == '+' || c == '-') && k + 1 < line.size() ? line[k + 1] : c;
+            if (digit >= '0' && digit <= '9')
+            {
+                return true;
+            }
+        }
+        wordStart = false;
+    }
+    return false;
 }
 
 // The report of a line that mentions a section keyword without carrying it.
@@ -136,63 +300,54 @@ void ReportStrayKeyword(const std::string& keyword, const std::string& line)
 // How the search for one of a contig's BQ, AF, BS or RD sections ended.
 enum class SectionSearch
 {
-    Found,     // line carries the keyword (or, as the current line, mentions it)
-    Absent,    // line carries the keyword of the section after it ("AF" for the qualities, "RD"
-               // for the base segments): the contig has no such section
-    ContigEnd, // the input ended, a line mentions the keyword without carrying it (reported), or
-               // line carries "CO": the contig has nothing more
+    Found,     // line starts a record of the section
+    Absent,    // line starts a record of a later section: the contig has no such section
+    ContigEnd, // the input ended, or line starts a CO record or one of an earlier section (a
+               // contig whose CO line is missing): the contig has nothing more
 };
 
-// The search for a contig's BQ, AF, BS or RD section: the section search, except that a line
-// that carries "CO" ends it there, so that a contig without reads (the writer gives such a
-// contig no AF, BS or RD lines), one without qualities or one cut short does not take the
-// sections of the next contig, whose CO search then takes that line as its current line. A
-// contig may lack its qualities or, in files of some assemblers, its base segments: a line that
-// carries next, the keyword of the section after them ("AF" or "RD"), ends the search too, and
-// that section is searched from there. A line that carries more than one of these keywords is
-// the record of the one that stands first ("AF CO U 1" places a read named CO, "RD BS 1 0 0"
-// starts a read named BS, "AF BQ U 1" places a read named BQ).
-SectionSearch FindContigSection(std::istream& in, const std::string& keyword, std::string& line,
-                                const char* next)
+// The search for a contig's BQ, AF, BS or RD section, from the current line on. Lines that start
+// no section record (blank lines, tags, stray QA or DS lines) are passed over. A contig may lack
+// a section (the writer gives a contig without reads no AF, BS or RD lines, some assemblers
+// write no BS lines, a hand-edited file may have lost its BQ section): a record of a later
+// section ends the search, and that section is searched from there. A CO record, or the record
+// of a section already passed, belongs to the next contig, whose search then takes that line as
+// its current line.
+SectionSearch FindContigSection(std::istream& in, Record section, std::string& line)
 {
-    // How a line ends the search when it is a stop line; Found when it is not one.
-    const auto endOf = [&](const std::string& l) {
-        const size_t own = CarriedAt(l, keyword);
-        const size_t contig = CarriedAt(l, "CO");
-        const size_t after = next ? CarriedAt(l, next) : std::string_view::npos;
-        if (contig < own && contig < after)
+    const int wanted = SectionRank(section);
+    SectionSearch stop = SectionSearch::Found;
+    const auto stops = [&](const std::string& l) {
+        const Record r = RecordOf(l);
+        const int rank = SectionRank(r);
+        if (r == Record::CO || (rank != 0 && rank < wanted))
         {
-            return SectionSearch::ContigEnd;
+            stop = SectionSearch::ContigEnd;
+            return true;
         }
-        return after < own && after < contig ? SectionSearch::Absent : SectionSearch::Found;
+        if (rank == 0)
+        {
+            return false;
+        }
+        stop = rank == wanted ? SectionSearch::Found : SectionSearch::Absent;
+        return true;
     };
-    SectionSearch stop = endOf(line);
-    if (stop != SectionSearch::Found)
+    if (stops(line) || ForEachAceLine(in, line, stops))
     {
         return stop;
     }
-    if (Contains(line, keyword))
-    {
-        return SectionSearch::Found;
-    }
-    const bool mentioned = ForEachAceLine(in, line, [&](std::string& l) {
-        stop = endOf(l);
-        return stop != SectionSearch::Found || Contains(l, keyword);
-    });
-    if (stop != SectionSearch::Found)
-    {
-        return stop;
-    }
-    if (!mentioned)
-    {
-        return SectionSearch::ContigEnd;
-    }
-    if (Carries(line, keyword))
-    {
-        return SectionSearch::Found;
-    }
-    ReportStrayKeyword(keyword, line);
     return SectionSearch::ContigEnd;
+}
+
+// The names of the AF lines of the contig being read, in file order, end to end: the AF line k
+// names gAfNames[gAfEnds[k - 1] .. gAfEnds[k]).
+std::string gAfNames;
+std::vector<size_t> gAfEnds;
+
+std::string_view AfName(size_t k)
+{
+    const size_t begin = k == 0 ? 0 : gAfEnds[k - 1];
+    return std::string_view(gAfNames).substr(begin, gAfEnds[k] - begin);
 }
 
 } // namespace
@@ -285,6 +440,160 @@ bool FindTokenPlusWS(std::istream& in, std::string keyword, std::string& line)
     return false;
 }
 
+namespace {
+
+// The CO search of the reader, from the current line on, up to a line that starts a CO record.
+// Contig sections on the way (a contig whose CO line is missing) are not read: the first of
+// them is told, with the contig read last (previous, null before the first), and each read
+// record among them by its name. Returns false when the input ended first; told says whether
+// anything was told.
+bool FindContigStart(std::istream& in, std::string& line, const Contig* previous, bool& told)
+{
+    bool stretch = false;
+    const auto starts = [&](const std::string& l) {
+        const Record r = RecordOf(l);
+        if (r == Record::CO)
+        {
+            return true;
+        }
+        if (SectionRank(r) != 0 || r == Record::QA || r == Record::DS)
+        {
+            if (!stretch)
+            {
+                std::cerr << "WARNING: " << KeywordOf(r) << " line after "
+                          << (previous ? "contig " + previous->mName : std::string("the AS line"))
+                          << " stands in no contig (its CO line is missing); skipped to the next"
+                          << " CO line\n";
+                stretch = true;
+            }
+            if (r == Record::RD)
+            {
+                int next = 0;
+                std::cerr << "WARNING: read " << GetNextWSDelimitedString(l, FieldsAt(l), next)
+                          << " stands in no contig; not read\n";
+            }
+        }
+        return false;
+    };
+    const bool found = starts(line) || ForEachAceLine(in, line, starts);
+    told = stretch;
+    return found;
+}
+
+// Gives each read of the contig the AF line of its own name (reads of one name take that name's
+// AF lines in turn), so that a missing or surplus AF line or read record moves no other read. A
+// read without an AF line keeps no start (kNoAlignStart) and the NUL letter; both it and an AF
+// line without a read are told. Returns true when anything was told. When the AF lines name the
+// reads in order, the placements stay exactly as read.
+bool PlaceReads(Contig& c)
+{
+    std::vector<Sequence>& reads = c.mReads.mSeqs;
+    const size_t lines = gAfEnds.size();
+    if (lines == reads.size())
+    {
+        size_t i = 0;
+        while (i < lines && AfName(i) == reads[i].mName)
+        {
+            ++i;
+        }
+        if (i == lines)
+        {
+            return false;
+        }
+    }
+    std::unordered_map<std::string_view, std::vector<size_t>> byName;
+    for (size_t k = lines; k-- > 0;)
+    {
+        byName[AfName(k)].push_back(k);
+    }
+    std::vector<int> starts(reads.size(), kNoAlignStart);
+    std::vector<char> letters(reads.size(), '\0');
+    bool told = false;
+    for (size_t i = 0; i < reads.size(); ++i)
+    {
+        const auto found = byName.find(reads[i].mName);
+        if (found == byName.end() || found->second.empty())
+        {
+            std::cerr << "WARNING: read " << reads[i].mName << " of contig " << c.mName
+                      << " has no AF line; it has no start\n";
+            told = true;
+            continue;
+        }
+        const size_t k = found->second.back();
+        found->second.pop_back();
+        starts[i] = c.mAlignStart[k];
+        letters[i] = c.mAlignDir[k];
+    }
+    for (size_t k = 0; k < lines; ++k)
+    {
+        std::vector<size_t>& left = byName[AfName(k)];
+        if (!left.empty() && left.back() == k)
+        {
+            left.pop_back();
+            std::cerr << "WARNING: contig " << c.mName << " has an AF line for " << AfName(k)
+                      << " but no such read\n";
+            told = true;
+        }
+    }
+    c.mAlignStart = std::move(starts);
+    c.mAlignDir = std::move(letters);
+    return told;
+}
+
+// Tells every read whose name an earlier read of the assembly has, in its contig or in another;
+// the read index keeps the later one. The reads are found by name in one open-addressing table
+// of read positions (contig + 1 in the high half, read in the low half; 0 for a free slot).
+void TellReadsOfOneName(const std::vector<Contig>& contigs)
+{
+    size_t total = 0;
+    for (const Contig& c : contigs)
+    {
+        total += c.mReads.mSeqs.size();
+    }
+    size_t slots = 16;
+    while (slots < 2 * total)
+    {
+        slots *= 2;
+    }
+    std::vector<uint64_t> table(slots, 0);
+    const std::hash<std::string_view> hash;
+    for (size_t k = 0; k < contigs.size(); ++k)
+    {
+        const std::vector<Sequence>& reads = contigs[k].mReads.mSeqs;
+        for (size_t r = 0; r < reads.size(); ++r)
+        {
+            const std::string& name = reads[r].mName;
+            size_t at = hash(name) & (slots - 1);
+            for (; table[at] != 0; at = (at + 1) & (slots - 1))
+            {
+                const size_t first = static_cast<size_t>(table[at] >> 32) - 1;
+                if (contigs[first].mReads.mSeqs[table[at] & 0xffffffffu].mName != name)
+                {
+                    continue;
+                }
+                if (first == k)
+                {
+                    std::cerr << "WARNING: contig " << contigs[k].mName << " holds two reads named "
+                              << name << "\n";
+                }
+                else
+                {
+                    std::cerr << "WARNING: read " << name << " stands in contig "
+                              << contigs[first].mName << " and in contig " << contigs[k].mName
+                              << "\n";
+                }
+                break;
+            }
+            if (table[at] == 0)
+            {
+                table[at] = (uint64_t{k + 1} << 32) | r;
+            }
+        }
+    }
+}
+
+} // namespace
+
 void AceFile::Read(std::istream& in)
 {
     mIsConsistent = true;
@@ -311,35 +620,55 @@ void AceFile::Read(std::istream& in)
     line.clear();
     do
     {
-        if (!FindTokenPlusWS(in, "CO", line))
+        bool told = false;
+        const bool found =
+            FindContigStart(in, line, contigIndex > 0 ? &mContigs[contigIndex - 1] : nullptr, told);
+        if (told)
+        {
+            mIsConsistent = false;
+        }
+        if (!found)
         {
             continue;
         }
         line = ParseCO(in, line, contigIndex);
-        const SectionSearch qualities = FindContigSection(in, "BQ", line, "AF");
-        if (qualities == SectionSearch::Found)
+        Contig& c = mContigs[contigIndex];
+        SectionSearch search = FindContigSection(in, Record::BQ, line);
+        if (search == SectionSearch::Found)
         {
             line = ParseBQ(in, line, contigIndex);
         }
         else
         {
             // No values for the consensus just read: none of what the contig held stays.
-            mContigs[contigIndex].mQuality.mValues.clear();
+            c.mQuality.mValues.clear();
+            std::cerr << "WARNING: contig " << c.mName << " has no BQ section\n";
+            mIsConsistent = false;
         }
-        if (qualities != SectionSearch::ContigEnd &&
-            FindContigSection(in, "AF", line, nullptr) == SectionSearch::Found)
+        if (search != SectionSearch::ContigEnd)
         {
-            line = ParseAF(in, line, contigIndex);
-            const SectionSearch segments = FindContigSection(in, "BS", line, "RD");
-            if (segments == SectionSearch::Found)
+            search = FindContigSection(in, Record::AF, line);
+            if (search == SectionSearch::Found)
+            {
+                line = ParseAF(in, line, contigIndex);
+            }
+        }
+        if (search != SectionSearch::ContigEnd)
+        {
+            search = FindContigSection(in, Record::BS, line);
+            if (search == SectionSearch::Found)
             {
                 line = ParseBS(in, line, contigIndex);
             }
-            if (segments != SectionSearch::ContigEnd &&
-                FindContigSection(in, "RD", line, nullptr) == SectionSearch::Found)
-            {
-                line = ParseRD(in, line, contigIndex);
-            }
+        }
+        if (search != SectionSearch::ContigEnd &&
+            FindContigSection(in, Record::RD, line) == SectionSearch::Found)
+        {
+            line = ParseRD(in, line, contigIndex);
+        }
+        if (PlaceReads(c))
+        {
+            mIsConsistent = false;
         }
         ++contigIndex;
     } while (!LineReadEnded(in));
@@ -365,6 +694,8 @@ void AceFile::Read(std::istream& in)
                   << " contigs reported=" << mNumContigs << "\n";
         mIsConsistent = false;
     }
+
+    TellReadsOfOneName(mContigs);
 }
 
 std::string AceFile::ParseCO(std::istream& in, std::string& line, int& contigIndex)
@@ -381,18 +712,24 @@ std::string AceFile::ParseCO(std::istream& in, std::string& line, int& contigInd
     c.mReads.mSeqs.clear();
     c.mAlignStart.clear();
     c.mAlignDir.clear();
+    gAfNames.clear();
+    gAfEnds.clear();
 
     int next = 0;
-    c.mName = GetNextWSDelimitedString(line, 2, next);
+    c.mName = GetNextWSDelimitedString(line, FieldsAt(line), next);
     c.mNumPaddedBases = GetNextInteger(line, next, next);
     c.mNumReads = GetNextInteger(line, next, next);
     c.mNumBaseSeqs = GetNextInteger(line, next, next);
-    GatherSequenceLines(in, line, "BQ");
+    GatherSequenceLines(in, line, c.mNumPaddedBases);
     AppendBases(c, gBases);
     if (c.mNumPaddedBases != static_cast<int>(c.mBases.size()))
     {
         std::cerr << "WARNING: PaddedBases = " << c.mNumPaddedBases
                   << " C.mConsensus.size=" << c.mBases.size() << "\n";
+        // The warning names no contig.
+        std::cerr << "WARNING: contig " << c.mName << " holds " << c.mBases.size()
+                  << " padded bases; its CO line says " << c.mNumPaddedBases << "\n";
+        mIsConsistent = false;
     }
     return line;
 }
@@ -405,16 +742,19 @@ std::string AceFile::ParseBQ(std::istream& in, std::string& line, int& contigInd
     const std::vector<char>& consensus = c.mBases;
     values.reserve(consensus.size());
     size_t p = 0;
+    size_t taken = 0;
     std::vector<int> lineValues;
     ForEachAceLine(in, line, [&](std::string& l) {
-        // A line that carries "CO" (the next contig right after the values) ends them as one
-        // that carries "AF" does, and is handed on.
-        if (ContainsWSPadded(l, "AF") || ContainsWSPadded(l, "CO") || ContainsOnlyWS(l))
+        // A line that starts a record (the AF lines, or the next contig right after the values)
+        // ends them as a blank line does, and is handed on; so does a line without a number (the
+        // consensus of a contig whose CO line is missing).
+        if (ContainsOnlyWS(l) || RecordOf(l) != Record::None || !HoldsNumber(l))
         {
             return true;
         }
         lineValues.clear();
         GetIntsFromLine(l, lineValues);
+        taken += lineValues.size();
         for (int v : lineValues)
         {
             // Pads take 0; a position past the consensus counts as a base.
@@ -428,6 +768,14 @@ std::string AceFile::ParseBQ(std::istream& in, std::string& line, int& contigInd
         }
         return false;
     });
+    const size_t unpadded =
+        consensus.size() - static_cast<size_t>(std::count(consensus.begin(), consensus.end(), '*'));
+    if (taken != unpadded)
+    {
+        std::cerr << "WARNING: contig " << c.mName << " has " << taken << " BQ values for "
+                  << unpadded << " unpadded bases\n";
+        mIsConsistent = false;
+    }
     return line;
 }
 
@@ -435,7 +783,7 @@ std::string AceFile::ParseAF(std::istream& in, std::string& line, int& contigInd
 {
     Contig& c = mContigs[contigIndex];
     // The CO read count sizes the lists ahead, so that a deep contig's lists are not copied
-    // over and over as they grow; the AF lines alone decide their lengths.
+    // over and over as they grow; the AF lines and read records alone decide their lengths.
     if (c.mNumReads > 0)
     {
         const size_t hint =
@@ -443,16 +791,18 @@ std::string AceFile::ParseAF(std::istream& in, std::string& line, int& contigInd
         c.mReads.mSeqs.reserve(hint);
         c.mAlignStart.reserve(hint);
         c.mAlignDir.reserve(hint);
+        gAfEnds.reserve(hint);
     }
     bool ended = false;
     for (size_t i = 0;; ++i)
     {
-        // New reads are plain empty sequences (no "Empty" description).
-        c.mReads.mSeqs.resize(i + 1);
+        // The placements stand in AF line order until the reads are known; the names pair them
+        // with the reads then.
         c.mAlignStart.resize(i + 1, 0);
         c.mAlignDir.resize(i + 1, '\0');
         int next = 0;
-        GetNextWSDelimitedString(line, 2, next); // the read name is not kept
+        gAfNames += GetNextWSDelimitedString(line, FieldsAt(line), next);
+        gAfEnds.push_back(gAfNames.size());
         const std::string letter = GetNextWSDelimitedString(line, next, next);
         c.mAlignDir[i] = letter.empty() ? '\0' : letter[0];
         c.mAlignStart[i] = GetNextInteger(line, next, next);
@@ -462,7 +812,7 @@ std::string AceFile::ParseAF(std::istream& in, std::string& line, int& contigInd
         }
         GetAceLine(in, line);
         ended = LineReadEnded(in);
-        if (!ContainsWSPadded(line, "AF"))
+        if (RecordOf(line) != Record::AF)
         {
             break;
         }
@@ -479,7 +829,7 @@ std::string AceFile::ParseBS(std::istream& in, std::string& line, int& contigInd
         c.mBaseSegments.resize(i + 1);
         BaseSegment& s = c.mBaseSegments[i];
         int next = 0;
-        s.mStart = GetNextInteger(line, 2, next);
+        s.mStart = GetNextInteger(line, FieldsAt(line), next);
         s.mEnd = GetNextInteger(line, next, next);
         s.mReadName = GetNextWSDelimitedString(line, next, next);
         if (ended)
@@ -488,7 +838,7 @@ std::string AceFile::ParseBS(std::istream& in, std::string& line, int& contigInd
         }
         GetAceLine(in, line);
         ended = LineReadEnded(in);
-        if (!ContainsWSPadded(line, "BS"))
+        if (RecordOf(line) != Record::BS)
         {
             break;
         }
@@ -504,15 +854,30 @@ std::string AceFile::ParseRD(std::istream& in, std::string& line, int& contigInd
     // True while the read of the current slot has had no DS line: a further RD line then takes
     // the next slot rather than merging into this one.
     bool open = false;
-    bool first = true;
+    // True while line holds a line not processed yet: the first one, or a record line that ended
+    // a read's bases.
+    bool pending = true;
+    // The QA lines of this section's reads stand from qaBase on in mQALines, one per read, so
+    // that a read without one moves no other read's line: a read's line that comes after reads
+    // without one puts an empty line in for each of them.
+    const size_t qaBase = c.mQALines.size();
+    const auto keepQALines = [&]() {
+        // A section without QA lines adds none; otherwise each read gets its line, an empty
+        // one when it has none (the writer then writes one of its own).
+        if (c.mQALines.size() > qaBase)
+        {
+            c.mQALines.resize(qaBase + reads.size());
+        }
+    };
     do
     {
-        if (!first)
+        if (!pending)
         {
             GetAceLine(in, line);
         }
-        first = false;
-        if (ContainsWSPadded(line, "RD"))
+        pending = false;
+        const Record record = RecordOf(line);
+        if (record == Record::RD)
         {
             if (open)
             {
@@ -522,11 +887,22 @@ std::string AceFile::ParseRD(std::istream& in, std::string& line, int& contigInd
             reads.resize(slot + 1);
             Sequence& read = reads[slot];
             int next = 0;
-            read.mName = GetNextWSDelimitedString(line, 2, next);
-            GatherSequenceLines(in, line, nullptr);
+            read.mName = GetNextWSDelimitedString(line, FieldsAt(line), next);
+            const int announced = GetNextInteger(line, next, next);
+            const bool counted = next >= 0;
+            pending = GatherSequenceLines(in, line, counted ? announced : INT64_MAX) &&
+                      RecordOf(line) != Record::None;
             AppendBases(read, gBases);
+            if (!counted || static_cast<int64_t>(read.mBases.size()) != announced)
+            {
+                std::cerr << "WARNING: read " << read.mName << " of contig " << c.mName << " holds "
+                          << read.mBases.size() << " bases; its RD line "
+                          << (counted ? "says " + std::to_string(announced) : "gives no length")
+                          << "\n";
+                mIsConsistent = false;
+            }
         }
-        else if (ContainsWSPadded(line, "DS"))
+        else if (record == Record::DS)
         {
             // A DS line without a read slot of its own (two DS lines after one RD) is ignored.
             if (slot < reads.size())
@@ -539,16 +915,25 @@ std::string AceFile::ParseRD(std::istream& in, std::string& line, int& contigInd
                 open = false;
             }
         }
-        else if (ContainsWSPadded(line, "QA"))
+        else if (record == Record::QA)
         {
-            c.mQALines.push_back(line);
+            // The line of the read whose bases came last, up to its DS line; a QA line of no read
+            // (its RD line is missing) or a second one of a read is not kept.
+            if (open && c.mQALines.size() <= qaBase + slot)
+            {
+                c.mQALines.resize(qaBase + slot);
+                c.mQALines.push_back(line);
+            }
         }
-        else if (ContainsWSPadded(line, "CO"))
+        else if (record == Record::CO || SectionRank(record) != 0)
         {
-            // The next pass's CO search takes this line as its current line.
+            // The next pass's CO search takes this line as its current line: the next contig,
+            // or the sections of one whose CO line is missing.
+            keepQALines();
             return line;
         }
-    } while (!LineReadEnded(in));
+    } while (pending || !LineReadEnded(in));
+    keepQALines();
     return line;
 }
 

@@ -6,6 +6,8 @@
 #include "foundation/HashContainers.h"
 #include "foundation/Sequence.h"
 
+#include <climits>
+#include <cstddef>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -16,6 +18,16 @@
 // consensus column of the first character of read i and may be 0 or negative; read i covers
 // position p when 0 <= p - mAlignStart[i] + 1 < (padded) length of read i. Clip ranges are
 // inclusive 0-based pairs, (-1, -1) meaning none.
+//
+// A read without a start (its AF line is missing) keeps its place in the per-read lists with the
+// start kNoAlignStart and the NUL letter (HasAlignStart). No ACE file gives that pair, as the
+// reader's numbers stop at -2147483647; a read that an edit moves to the least int keeps its
+// letter and so its start. A read without a start covers no position, takes no part in
+// consensus, extents, shifts or mirroring, is written without an AF line, and keeps no start
+// when it is copied to another contig. A read index past the end of mAlignStart (reads added by
+// a caller without their starts) reads the same way.
+
+constexpr int kNoAlignStart = INT_MIN;
 
 // One BS record: the consensus takes the characters of mReadName over columns mStart..mEnd
 // (1-based, inclusive). A new segment has both columns 0; every operation that stores a segment
@@ -177,6 +189,14 @@ class Contig : public Sequence
     void ReverseComplementContig();
 };
 
+// True when read i of the contig has an align start (see kNoAlignStart).
+inline bool HasAlignStart(const Contig& contig, std::size_t i)
+{
+    return i < contig.mAlignStart.size() &&
+           (contig.mAlignStart[i] != kNoAlignStart ||
+            (i < contig.mAlignDir.size() && contig.mAlignDir[i] != '\0'));
+}
+
 // One contig's read count, for ordering contigs by size: a greater mReadCount first, equal
 // counts in their original order (a stable sort).
 struct ReadSize
@@ -222,13 +242,25 @@ class AceFile
     // ACE reader (AceFile.cpp). Read fills the contigs from the stream through readbuf (a
     // carriage return before a newline belongs to the line end, see GetAceLine) and reports
     // count mismatches on standard error (mIsConsistent false); more CO records than the AS line
-    // announces (any, when its count is negative) end the process with status 1. The search for
-    // a contig's AF, BS or RD lines stops at a line that carries "CO", so a contig without reads
-    // keeps none and the next contig is read whole. A contig without BS lines keeps no base
-    // segments, every RD record takes its own read slot (a read without a DS line keeps an empty
-    // description), and a DS line without a slot of its own is ignored. BuildReadHash indexes
-    // every read by name: one mReadContigMap entry per read, and each contig's mReadIdxMap (not
-    // emptied first).
+    // announces (any, when its count is negative) end the process with status 1. A line starts a
+    // record when its first word is the record's keyword (CO, BQ, AF, BS, RD, QA, DS, or a tag
+    // opener RT{, CT{, WA{), followed by whitespace or the line's end; a keyword inside other
+    // text starts nothing. A contig's sections are searched in their order, BQ, AF, BS, RD: a
+    // record of a later section means the contig lacks the one searched (a contig without reads
+    // has no AF, BS or RD lines, some assemblers write no BS lines), and a CO record, or one of a
+    // section already passed, ends the contig. A consensus and a read's bases end at a blank line
+    // or a line that starts a record. Every RD record takes its own read slot (a read without a
+    // DS line keeps an empty description), and a DS line without a slot of its own is ignored.
+    // Each read takes the AF line of its own name (reads of one name take that name's AF lines
+    // in turn); mAlignStart and mAlignDir stand parallel to the reads, with no start for a read
+    // without an AF line (kNoAlignStart). What does not agree with the file's own counts is told
+    // on standard error, naming the contig or read, and marks the assembly inconsistent: a read
+    // without an AF line, an AF line without a read, a read whose bases number other than its RD
+    // line says, a BQ section whose values number other than the consensus's unpadded bases, a
+    // contig without a BQ section, and the sections of a contig whose CO line is missing (skipped
+    // up to the next CO line, each read record named). Two reads of one name, in a contig or in
+    // two, are kept and told. BuildReadHash indexes every read by name: one mReadContigMap entry
+    // per read, and each contig's mReadIdxMap (not emptied first).
     void Read(std::istream& in);
     std::string ParseCO(std::istream& in, std::string& line, int& contigIndex);
     std::string ParseBQ(std::istream& in, std::string& line, int& contigIndex);

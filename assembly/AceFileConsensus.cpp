@@ -20,8 +20,9 @@ char Upper(char c)
     return static_cast<char>(toupper(static_cast<unsigned char>(c)));
 }
 
-// The reads that take part: a read needs a start, so reads past the end of mAlignStart are left
-// out (their starts were never set).
+// The reads that may take part: a read needs a start, so reads past the end of mAlignStart are
+// left out (their starts were never set), and so, one by one, are those without a start
+// (HasAlignStart).
 int PlacedReads(const Contig& contig)
 {
     return static_cast<int>(std::min(contig.mReads.mSeqs.size(), contig.mAlignStart.size()));
@@ -40,11 +41,17 @@ int ReadQuality(const Contig& contig, int i, int r)
     return static_cast<size_t>(r) < values.size() ? values[r] : 0;
 }
 
-// The 0-based columns read i covers: first .. last (empty when last < first). In 64 bits, so
-// that a start anywhere in the int range gives its true columns, which then lie outside the
-// contig.
+// The 0-based columns read i covers: first .. last (empty when last < first, as for a read
+// without a start). In 64 bits, so that a start anywhere in the int range gives its true columns,
+// which then lie outside the contig.
 void CoveredColumns(const Contig& contig, int i, int64_t& first, int64_t& last)
 {
+    if (!HasAlignStart(contig, static_cast<size_t>(i)))
+    {
+        first = 0;
+        last = -1;
+        return;
+    }
     first = int64_t{contig.mAlignStart[i]} - 1;
     last = first + static_cast<int64_t>(contig.mReads.mSeqs[i].mBases.size()) - 1;
 }
@@ -214,6 +221,10 @@ template <typename Visit> void GatherColumn(const Contig& contig, int column, Vi
     const int placed = PlacedReads(contig);
     for (int i = 0; i < placed; ++i)
     {
+        if (!HasAlignStart(contig, static_cast<size_t>(i)))
+        {
+            continue;
+        }
         const std::vector<char>& bases = contig.mReads.mSeqs[i].mBases;
         const int64_t r = int64_t{column} - contig.mAlignStart[i] + 1;
         if (r >= 0 && static_cast<uint64_t>(r) < bases.size())
@@ -395,12 +406,18 @@ void Contig::CreateConsensusForCopy()
     mBases.clear();
     mQuality.mValues.clear();
     const int placed = PlacedReads(*this);
-    // The least start over the reads, from the first read's own: reads that all lie far right
-    // (past column 10^8, or near the end of the int range) move all the way to column 0.
-    int least = placed > 0 ? mAlignStart[0] : 0;
-    for (int i = 1; i < placed; ++i)
+    // The least start over the reads that have one, from the first such read's own: reads that
+    // all lie far right (past column 10^8, or near the end of the int range) move all the way to
+    // column 0. Reads without a start keep none.
+    bool any = false;
+    int least = 0;
+    for (int i = 0; i < placed; ++i)
     {
-        least = std::min(least, mAlignStart[i]);
+        if (HasAlignStart(*this, static_cast<size_t>(i)))
+        {
+            least = any ? std::min(least, mAlignStart[i]) : mAlignStart[i];
+            any = true;
+        }
     }
     // The least start becomes 0, not 1: that read's first character falls before column 0.
     // Starts more than the int range apart keep their shifted start wrapped, and a read end
@@ -408,6 +425,10 @@ void Contig::CreateConsensusForCopy()
     int end = 0;
     for (int i = 0; i < placed; ++i)
     {
+        if (!HasAlignStart(*this, static_cast<size_t>(i)))
+        {
+            continue;
+        }
         mAlignStart[i] = WrapToInt(int64_t{mAlignStart[i]} - least);
         end = std::max(end, WrapToInt(static_cast<int64_t>(mReads.mSeqs[i].mBases.size()) +
                                       mAlignStart[i] - 1));

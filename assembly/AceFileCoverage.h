@@ -18,14 +18,15 @@ inline int WrapToInt(std::int64_t value)
     return static_cast<int>(static_cast<std::uint32_t>(value));
 }
 
-// A file may hold more RD than AF records, and edits may add reads without every per-read list:
-// a read without an AF entry covers no position and is not complemented, a read without clip
-// entries has the clip (-1, -1), and a read without a quality list has no values.
+// A read may lack its AF line, and edits may add reads without every per-read list: a read
+// without a start (HasAlignStart) covers no position and is not complemented, a
+// read without clip entries has the clip (-1, -1), and a read without a quality list has no
+// values.
 
 // True when read i has an align start, which start then receives.
 inline bool ReadAlignStart(const Contig& contig, std::size_t i, int& start)
 {
-    if (i >= contig.mAlignStart.size())
+    if (!HasAlignStart(contig, i))
     {
         return false;
     }

@@ -67,6 +67,10 @@ int LastReadColumn(const Contig& contig)
     const size_t reads = std::min(contig.mReads.mSeqs.size(), contig.mAlignStart.size());
     for (size_t i = 0; i < reads; ++i)
     {
+        if (!HasAlignStart(contig, i))
+        {
+            continue;
+        }
         const int64_t length = static_cast<int64_t>(contig.mReads.mSeqs[i].mBases.size());
         last = std::max(last, WrapToInt(length + contig.mAlignStart[i] - 2));
     }
@@ -215,7 +219,7 @@ void Contig::MergeContigRight(Contig& other, int offset)
     }
     for (size_t j = 0; j < other.mReads.mSeqs.size(); ++j)
     {
-        if (j < other.mAlignStart.size())
+        if (HasAlignStart(other, j))
         {
             other.mAlignStart[j] = WrapToInt(int64_t{other.mAlignStart[j]} + offset);
         }
@@ -366,11 +370,13 @@ void Contig::ReverseComplementContig()
             std::cerr << "WARNING: There are " << qualities << " read qualities and " << reads
                       << " reads.\n";
         }
-        if (i < mAlignStart.size())
+        // A read without a start is not placed, so it keeps no start and its letter.
+        if (!HasAlignStart(*this, i))
         {
-            mAlignStart[i] = WrapToInt(int64_t{length} - mAlignStart[i] -
-                                       static_cast<int64_t>(read.mBases.size()) + 2);
+            continue;
         }
+        mAlignStart[i] = WrapToInt(int64_t{length} - mAlignStart[i] -
+                                   static_cast<int64_t>(read.mBases.size()) + 2);
         if (i < mAlignDir.size())
         {
             mAlignDir[i] = mAlignDir[i] == 'C' ? 'U' : 'C';
@@ -410,6 +416,11 @@ void Contig::RemoveTails(int left, int right, std::vector<std::string>& removed)
     const size_t reads = std::min(mReads.mSeqs.size(), mAlignStart.size());
     for (size_t i = 0; i < reads; ++i)
     {
+        // A read without a start lies in no tail.
+        if (!HasAlignStart(*this, i))
+        {
+            continue;
+        }
         const Sequence& read = mReads.mSeqs[i];
         const int64_t start = mAlignStart[i];
         const bool leftTail = left - start + 1 >= 1;

@@ -148,10 +148,15 @@ void Contig::WriteAce(std::ostream& out)
     out << std::endl;
     out << "BQ" << std::endl;
     WriteBaseQualities(out, *this);
-    // Only reads with both a start and a direction get an AF line.
+    // Only reads with both a start and a direction get an AF line; a read without a start reads
+    // back as one without an AF line.
     const size_t placed = std::min({reads, mAlignStart.size(), mAlignDir.size()});
     for (size_t i = 0; i < placed; ++i)
     {
+        if (!HasAlignStart(*this, i))
+        {
+            continue;
+        }
         out << "AF " << mReads.mSeqs[i].mName << " " << mAlignDir[i] << " " << mAlignStart[i]
             << std::endl;
     }
@@ -238,6 +243,10 @@ void Contig::PrintAlignment(std::ostream& out, int start, int end)
         const size_t placed = std::min(mReads.mSeqs.size(), mAlignStart.size());
         for (size_t i = 0; i < placed; ++i)
         {
+            if (!HasAlignStart(*this, i))
+            {
+                continue;
+            }
             const int64_t shift = 1 - int64_t{mAlignStart[i]};
             WriteLabel(out, mReads.mSeqs[i].mName, ReadPositionLabel(b, shift));
             for (int64_t col = b; col < stop; ++col)
@@ -281,6 +290,10 @@ void Contig::PrintAlignmentWithQuality(std::ostream& out, int start, int end)
         const size_t placed = std::min(mReads.mSeqs.size(), mAlignStart.size());
         for (size_t i = 0; i < placed; ++i)
         {
+            if (!HasAlignStart(*this, i))
+            {
+                continue;
+            }
             const int64_t shift = 1 - int64_t{mAlignStart[i]};
             WriteLabel(out, mReads.mSeqs[i].mName, ReadPositionLabel(b, shift));
             for (int64_t col = b; col < stop; ++col)

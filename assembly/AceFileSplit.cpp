@@ -110,7 +110,7 @@ void Contig::FindReadSets(int a, int b, std::vector<std::string>& left,
     for (size_t i = 0; i < reads; ++i)
     {
         const std::string& name = mReads.mSeqs[i].mName;
-        if (i >= mAlignStart.size())
+        if (!HasAlignStart(*this, i))
         {
             // A read without a start has no extent and so no side.
             std::cerr << "\tERROR BUG  This read has no home: " << name << "\n";
@@ -151,13 +151,20 @@ void Contig::FindReadSets(int a, int b, std::vector<std::string>& left,
 void Contig::FixupAlignStarts(int newLeast, int& least, int& greatest)
 {
     const size_t reads = std::min(mReads.mSeqs.size(), mAlignStart.size());
-    // The least start from the first read's own, so that reads lying anywhere in the int range
-    // move all the way to newLeast; a contig without reads records 99999999.
-    least = reads > 0 ? mAlignStart[0] : 99999999;
+    // The least start from the first placed read's own, so that reads lying anywhere in the int
+    // range move all the way to newLeast; a contig without reads that have a start records
+    // 99999999. Reads without a start keep none.
+    bool any = false;
+    least = 99999999;
     greatest = 0;
     for (size_t i = 0; i < reads; ++i)
     {
-        least = std::min(least, mAlignStart[i]);
+        if (!HasAlignStart(*this, i))
+        {
+            continue;
+        }
+        least = any ? std::min(least, mAlignStart[i]) : mAlignStart[i];
+        any = true;
         greatest = std::max(greatest, mAlignStart[i]);
     }
     mShiftMinStart = least;
@@ -167,7 +174,10 @@ void Contig::FixupAlignStarts(int newLeast, int& least, int& greatest)
     const int64_t shift = int64_t{newLeast} - least;
     for (size_t i = 0; i < reads; ++i)
     {
-        mAlignStart[i] = WrapToInt(mAlignStart[i] + shift);
+        if (HasAlignStart(*this, i))
+        {
+            mAlignStart[i] = WrapToInt(mAlignStart[i] + shift);
+        }
     }
 }
 
@@ -186,7 +196,7 @@ void Contig::FindConsensusChangePoints(std::vector<std::string>& names, int& low
         }
         const int i = found->second;
         if (i < 0 || static_cast<size_t>(i) >= mReads.mSeqs.size() ||
-            static_cast<size_t>(i) >= mAlignStart.size())
+            !HasAlignStart(*this, static_cast<size_t>(i)))
         {
             continue;
         }

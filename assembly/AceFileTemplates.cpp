@@ -12,11 +12,13 @@
 namespace {
 
 // Per-read values as the template records see them. A read index that one of the per-read
-// vectors does not reach (a file with fewer AF lines than reads) reads as start 0, no letter and
-// no bases, so stale or out-of-step data never reads outside the vectors.
+// vectors does not reach (reads added without their starts) reads as start 0, no letter and no
+// bases, so stale or out-of-step data never reads outside the vectors; a read without a start
+// reads as start 0 too.
 int StartOf(const Contig& c, int r)
 {
-    return r >= 0 && static_cast<size_t>(r) < c.mAlignStart.size() ? c.mAlignStart[r] : 0;
+    int start = 0;
+    return r >= 0 && ReadAlignStart(c, static_cast<size_t>(r), start) ? start : 0;
 }
 
 char LetterOf(const Contig& c, int r)

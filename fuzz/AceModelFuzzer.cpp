@@ -20,52 +20,65 @@ namespace {
 // and split, so that a run stays within a few megabytes.
 constexpr int64_t kMaxColumns = 1 << 14;
 
-// The reads that have a start.
-size_t PlacedReads(const Contig& contig)
+// The starts of the reads that have one.
+std::vector<int> PlacedStarts(const Contig& contig)
 {
-    return std::min(contig.mReads.mSeqs.size(), contig.mAlignStart.size());
+    std::vector<int> starts;
+    for (size_t i = 0; i < contig.mReads.mSeqs.size(); ++i)
+    {
+        if (HasAlignStart(contig, i))
+        {
+            starts.push_back(contig.mAlignStart[i]);
+        }
+    }
+    return starts;
 }
 
-// The columns from the least start to the greatest read end, in 64 bits; 0 without reads. A read
-// without a start counts at 0, where CopyRead puts it when a split moves it into a piece.
+// The columns from the least start to the greatest read end, in 64 bits, over the reads that
+// have a start (a read without one keeps none in a copy or a piece); 0 without such reads.
 int64_t ReadSpan(const Contig& contig)
 {
-    const size_t reads = contig.mReads.mSeqs.size();
-    if (reads == 0)
-    {
-        return 0;
-    }
     int64_t first = INT64_MAX;
     int64_t last = INT64_MIN;
-    for (size_t i = 0; i < reads; ++i)
+    for (size_t i = 0; i < contig.mReads.mSeqs.size(); ++i)
     {
-        const int64_t start = i < contig.mAlignStart.size() ? contig.mAlignStart[i] : 0;
+        if (!HasAlignStart(contig, i))
+        {
+            continue;
+        }
+        const int64_t start = contig.mAlignStart[i];
         first = std::min(first, start);
         last = std::max(last, start + static_cast<int64_t>(contig.mReads.mSeqs[i].mBases.size()));
     }
-    return last - first;
+    return first > last ? 0 : last - first;
 }
 
-// FixupAlignStarts(0) records the least and greatest start (the greatest from 0), moves the least
-// read to 0, and a second normalisation to the recorded least start puts every read back when
-// no shifted start left the int range. Returns the starts as shifted to 0.
+// FixupAlignStarts(0) records the least and greatest start (the greatest from 0) of the reads
+// that have one, moves the least read to 0, and a second normalisation to the recorded least
+// start puts every read back when no shifted start left the int range; a read without a start
+// gets none. Returns the starts as shifted to 0.
 std::vector<int> CheckShift(const Contig& contig)
 {
-    const size_t placed = PlacedReads(contig);
+    const std::vector<int> placed = PlacedStarts(contig);
     Contig shifted = contig;
     int least = 0;
     int greatest = 0;
     shifted.FixupAlignStarts(0, least, greatest);
-    if (placed > 0)
+    if (!placed.empty())
     {
-        const auto starts = contig.mAlignStart.begin();
-        const int wantLeast = *std::min_element(starts, starts + static_cast<long>(placed));
-        const int wantGreatest =
-            std::max(0, *std::max_element(starts, starts + static_cast<long>(placed)));
+        const int wantLeast = *std::min_element(placed.begin(), placed.end());
+        const int wantGreatest = std::max(0, *std::max_element(placed.begin(), placed.end()));
         if (least != wantLeast || greatest != wantGreatest || shifted.mShiftMinStart != least ||
             shifted.mShiftMaxStart != greatest)
         {
             fuzz::Fail("FixupAlignStarts recorded another least or greatest start");
+        }
+    }
+    for (size_t i = 0; i < contig.mReads.mSeqs.size(); ++i)
+    {
+        if (!HasAlignStart(contig, i) && HasAlignStart(shifted, i))
+        {
+            fuzz::Fail("FixupAlignStarts gave a start to a read without one");
         }
     }
     const std::vector<int> toZero = shifted.mAlignStart;

@@ -320,9 +320,9 @@ std::vector<std::string> Lines(const std::string& text)
 
 TEST(AceFileLoad, ContigWithoutQualitiesLoadsBesideTheOthers)
 {
-    // The phrap-shaped file with the BQ section of its first contig removed: that contig's
-    // consensus gets the fixed values and no clip, and its reads and the whole other contig load
-    // as from the whole file, with the qualities of the quality file on the right reads.
+    // The phrap-shaped file with the BQ section of its first contig removed: that contig is told,
+    // its consensus gets the fixed values and no clip, and its reads and the whole other contig
+    // load as from the whole file, with the qualities of the quality file on the right reads.
     std::ifstream in(std::string(VELMOR_ASSEMBLY_TEST_DATA) + "/phrap-two-contigs.ace");
     const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const size_t bq = whole.find("\nBQ\n") + 1;
@@ -370,7 +370,7 @@ TEST(AceFileLoad, ContigWithoutQualitiesLoadsBesideTheOthers)
         SCOPED_TRACE(row.name);
         const Load full = Loaded([&](AceFile& a) { row.load(a, "whole"); });
         const Load part = Loaded([&](AceFile& a) { row.load(a, "cut"); });
-        EXPECT_EQ(part.err, full.err);
+        EXPECT_EQ(part.err, "WARNING: contig Contig1 has no BQ section\n" + full.err);
         EXPECT_EQ(part.out, full.out);
         const std::vector<std::string> want = Lines(full.summary);
         const std::vector<std::string> got = Lines(part.summary);

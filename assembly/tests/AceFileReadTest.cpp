@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -38,7 +39,7 @@ const char* const kTwoContigs = "AS 2 3\n"
                                 "QA 1 5 1 5\n"
                                 "DS CHROMAT_FILE: r1 TIME: x TEMPLATE: t1 DIRECTION: fwd\n"
                                 "\n"
-                                "RD r2 12 0 1\n"
+                                "RD r2 11 0 1\n"
                                 "AAAAAAG\n"
                                 "TACG\n"
                                 "\n"
@@ -160,7 +161,11 @@ TEST(AceFileRead, ConsensusAndQualityValues)
         {"PadsGetZero", OneContig("ACG*T", "10 20 30 40", 5), "ACG*T", {10, 20, 30, 0, 40}, ""},
         {"TrailingPadsGetNothing", OneContig("AC**", "10 20", 4), "AC**", {10, 20}, ""},
         {"LeadingPads", OneContig("**A", "7", 3), "**A", {0, 0, 7}, ""},
-        {"SurplusValuesAppended", OneContig("AC", "1 2 3", 2), "AC", {1, 2, 3}, ""},
+        {"SurplusValuesAppended",
+         OneContig("AC", "1 2 3", 2),
+         "AC",
+         {1, 2, 3},
+         "WARNING: contig c1 has 3 BQ values for 2 unpadded bases\n"},
         {"ValuesOverSeveralLines", OneContig("A*\nCG", " 1\n 2 3", 4), "A*CG", {1, 0, 2, 3}, ""},
         {"TokensAsStrtolReadsThem",
          OneContig("ACGT", "x 12abc +5 -3", 4),
@@ -171,23 +176,26 @@ TEST(AceFileRead, ConsensusAndQualityValues)
          "AS 1 0\n\nCO c1 4 0 0 U\nACGT\n  BQ\n9 9 9 9\n\nAF r1 U 1\n",
          "ACGT",
          {9, 9, 9, 9},
-         "INCONSISTENT CONTIG READS: c1 Reads seen=1  reads reported=0\n"},
+         "WARNING: contig c1 has an AF line for r1 but no such read\n"},
         {"CarriageReturnBeforeTheNewlineEndsTheLine",
          "AS 1 0\r\n\r\nCO c1 4 0 0 U\r\nACGT\r\nBQ\r\n9 9 9 9\r\n\r\nAF r1 U 1\r",
          "ACGT",
          {9, 9, 9, 9},
-         "INCONSISTENT CONTIG READS: c1 Reads seen=1  reads reported=0\n"},
+         "WARNING: contig c1 has an AF line for r1 but no such read\n"},
         {"CarriageReturnInsideALineIsNoWhitespace",
          "AS 1 0\n\nCO c1 4 0 0 U\nACGT\nBQ\r \n\nBQ\n9 9 9 9\n\nAF r1 U 1\n",
          "ACGTBQ\r ",
          {9, 9, 9, 9},
          "WARNING: PaddedBases = 4 C.mConsensus.size=8\n"
-         "INCONSISTENT CONTIG READS: c1 Reads seen=1  reads reported=0\n"},
+         "WARNING: contig c1 holds 8 padded bases; its CO line says 4\n"
+         "WARNING: contig c1 has 4 BQ values for 8 unpadded bases\n"
+         "WARNING: contig c1 has an AF line for r1 but no such read\n"},
         {"CountDiffersFromConsensus",
          OneContig("ACGT", "1 2 3 4", 6),
          "ACGT",
          {1, 2, 3, 4},
-         "WARNING: PaddedBases = 6 C.mConsensus.size=4\n"},
+         "WARNING: PaddedBases = 6 C.mConsensus.size=4\n"
+         "WARNING: contig c1 holds 4 padded bases; its CO line says 6\n"},
     };
     for (const Row& row : rows)
     {
@@ -205,9 +213,10 @@ TEST(AceFileRead, PlacementsAndSegments)
     AceFile ace;
     ace.mContigs.resize(1);
     ace.mContigs[0].mBaseSegments.resize(3);
-    const std::string text = "AS  1   2  \n\nCO c1 4 2 1 U\nACGT\n\nBQ\n1 1 1 1\n\n"
+    const std::string text = "AS  1   2  \n\nCO c1 4 3 1 U\nACGT\n\nBQ\n1 1 1 1\n\n"
                              "AF r1 C -5\nAF r2\nAF r3 Ux 12 more 7\n"
-                             "BS 1 4 r1 extra\n\nRD r1 1 0 0\nA\n\nDS \nRD r2 1 0 0\nC\n\nDS\n";
+                             "BS 1 4 r1 extra\n\nRD r1 1 0 0\nA\n\nDS \nRD r2 1 0 0\nC\n\nDS\n"
+                             "RD r3 1 0 0\nG\n\n";
     EXPECT_EQ(ReadAceText(ace, text), "");
     const Contig& c = ace.mContigs[0];
     EXPECT_EQ(ace.mNumReads, 2);
@@ -217,8 +226,7 @@ TEST(AceFileRead, PlacementsAndSegments)
     EXPECT_EQ(c.mBaseSegments[0].mStart, 1);
     EXPECT_EQ(c.mBaseSegments[0].mEnd, 4);
     EXPECT_EQ(c.mBaseSegments[0].mReadName, "r1");
-    // The first RD line cuts the list that the AF lines sized.
-    ASSERT_EQ(c.mReads.mSeqs.size(), 2u);
+    ASSERT_EQ(c.mReads.mSeqs.size(), 3u);
     EXPECT_EQ(c.mReads.mSeqs[0].mDescription, "");
     EXPECT_EQ(c.mReads.mSeqs[1].mDescription, "DS");
 }
@@ -268,9 +276,15 @@ TEST(AceFileRead, CountMismatchesAreReported)
                              "RD r1 1 0 0\nA\n\nDS a\n\n";
     const Row rows[] = {
         {"FewerReadsThanTheCOLine", "AS 1 4\n\n" + contig,
-         "INCONSISTENT CONTIG READS: c1 Reads seen=4  reads reported=5\n", 1},
+         "WARNING: read r2 of contig c1 has no AF line; it has no start\n"
+         "WARNING: read r3 of contig c1 has no AF line; it has no start\n"
+         "WARNING: read r4 of contig c1 has no AF line; it has no start\n"
+         "INCONSISTENT CONTIG READS: c1 Reads seen=4  reads reported=5\n",
+         1},
         {"FewerContigsThanTheASLine", "AS 3 2\n\n" + good + good,
-         "INCONSISTENT ACE FILE: Contigs seen = 2 contigs reported=3\n", 3},
+         "INCONSISTENT ACE FILE: Contigs seen = 2 contigs reported=3\n"
+         "WARNING: read r1 stands in contig c2 and in contig c2\n",
+         3},
         {"NegativeContigCount", "AS -2 0\n\n",
          "INCONSISTENT ACE FILE: Contigs seen = 0 contigs "
          "reported=-2\n",
@@ -293,16 +307,31 @@ TEST(AceFileRead, CountMismatchesAreReported)
     EXPECT_EQ(ace.mContigs[1].mName, "c2");
 }
 
-TEST(AceFileRead, StrayKeywordEndsThePass)
+TEST(AceFileRead, KeywordsInsideOtherTextStartNoRecord)
 {
+    // A line that holds a keyword without it being its first word is passed over: the search
+    // for the BQ section goes on to the next contig, which is read whole.
     AceFile ace;
     const std::string text = "AS 2 0\n\nCO c1 1 0 0 U\nA\n\nxBQy\n\nCO c2 1 0 0 U\nC\n\nBQ\n5\n\n";
-    EXPECT_EQ(ReadAceText(ace, text), "Find Token How did we get here? \n"
-                                      "feature=BQidx=1 linesize=4 templine=xBQy\n");
+    EXPECT_EQ(ReadAceText(ace, text), "WARNING: contig c1 has no BQ section\n");
     EXPECT_EQ(BasesOf(ace.mContigs[0]), "A");
     EXPECT_TRUE(ace.mContigs[0].mQuality.mValues.empty());
     EXPECT_EQ(BasesOf(ace.mContigs[1]), "C");
     EXPECT_EQ(ace.mContigs[1].mQuality.mValues, (std::vector<int>{5}));
+
+    // A contig whose CO line is missing: its sections are skipped and told, and a tag line that
+    // begins with the letters CO starts no contig.
+    AceFile comment;
+    EXPECT_EQ(ReadAceText(comment, "AS 2 1\n\nA\n\nBQ\n9\n\nAF r1 U 1\nBS 1 1 r1\n\n"
+                                   "RD r1 1 0 0\nA\n\nDS x\n\nCT{\nc1 comment consed 1 1 0\n"
+                                   "COMMENT{\nby hand\nC}\n}\n\nCO c2 1 0 0 U\nC\n\nBQ\n5\n"),
+              "WARNING: BQ line after the AS line stands in no contig (its CO line is missing); "
+              "skipped to the next CO line\n"
+              "WARNING: read r1 stands in no contig; not read\n"
+              "INCONSISTENT ACE FILE: Contigs seen = 1 contigs reported=2\n");
+    EXPECT_FALSE(comment.mIsConsistent);
+    EXPECT_EQ(comment.mContigs[0].mName, "c2");
+    EXPECT_EQ(comment.mContigs[1].mName, "");
 }
 
 TEST(AceFileRead, SearchFunctions)
@@ -671,55 +700,82 @@ TEST(AceFileRead, RandomContigsReadBackWhole)
     }
 }
 
-// The reader written step by step from the format's description (with the rules for files
-// without BS or DS lines, for contigs without reads or qualities and for surplus DS lines), to
-// compare with on noisy files.
+// The reader written step by step from the format's description, over the lines held in a
+// list, to compare with on noisy files: records are the lines whose first word is a record
+// keyword; sections are searched in their order (a record of a later one means the section is
+// missing, a CO record or one of an earlier section ends the contig); sequences end at a blank
+// line or a record; every RD record takes its own slot and its own QA line; reads and AF lines
+// pair by name; the sections of a contig without its CO line are skipped and told.
 class LiteralAceReader
 {
   public:
-    LiteralAceReader(std::istream& in, AceFile& ace) : mIn(in), mAce(ace) {}
+    LiteralAceReader(std::istream& in, AceFile& ace) : mAce(ace)
+    {
+        // The lines as the line reader delivers them, the empty remainder after a last newline
+        // included; a carriage return that ends a line is no part of it.
+        for (;;)
+        {
+            std::string line;
+            GetLine(in, line);
+            if (!in.fail() && !line.empty() && line.back() == '\r')
+            {
+                line.pop_back();
+            }
+            mLines.push_back(line);
+            if (in.eof() || in.fail())
+            {
+                break;
+            }
+        }
+    }
 
-    // Reads the stream into the assembly; returns the messages.
+    // Reads the lines into the assembly; returns the messages.
     std::string Read()
     {
         mAce.mIsConsistent = true;
-        std::string line;
-        Next(line);
+        Next();
         int next = 0;
-        mAce.mNumContigs = GetNextInteger(line, 0, next);
-        mAce.mNumReads = GetNextInteger(line, next, next);
+        mAce.mNumContigs = GetNextInteger(mLine, 0, next);
+        mAce.mNumReads = GetNextInteger(mLine, next, next);
         mAce.mContigs.resize(static_cast<size_t>(std::max(0, mAce.mNumContigs)));
         int c = 0;
-        line.clear();
+        mLine.clear();
         do
         {
-            if (!Search("CO", line))
+            if (!SearchContig(c))
             {
                 continue;
             }
-            line = ParseCO(line, c);
-            const int qualities = SearchInContig("BQ", line);
-            if (qualities == kFound)
+            Contig& k = mAce.mContigs.at(static_cast<size_t>(c));
+            ParseCO(k);
+            int found = Search(1);
+            if (found == kFound)
             {
-                line = ParseBQ(line, c);
+                ParseBQ(k);
             }
             else
             {
-                mAce.mContigs[static_cast<size_t>(c)].mQuality.mValues.clear();
+                k.mQuality.mValues.clear();
+                Tell("WARNING: contig " + k.mName + " has no BQ section");
             }
-            if (qualities != kFailed && SearchInContig("AF", line) == kFound)
+            mNames.clear();
+            for (int rank = 2; rank <= 4 && found != kEnd; ++rank)
             {
-                line = ParseAF(line, c);
-                const int segments = SearchInContig("BS", line);
-                if (segments == kFound)
+                found = Search(rank);
+                if (found == kFound && rank == 2)
                 {
-                    line = ParseBS(line, c);
+                    ParseAF(k);
                 }
-                if (segments != kFailed && SearchInContig("RD", line) == kFound)
+                else if (found == kFound && rank == 3)
                 {
-                    line = ParseRD(line, c);
+                    ParseBS(k);
+                }
+                else if (found == kFound)
+                {
+                    ParseRD(k);
                 }
             }
+            Pair(k);
             ++c;
         } while (!Ended());
         int seen = 0;
@@ -728,181 +784,230 @@ class LiteralAceReader
             seen += k.mBases.empty() ? 0 : 1;
             if (static_cast<int>(k.mReads.mSeqs.size()) != k.mNumReads)
             {
-                mErr << "INCONSISTENT CONTIG READS: " << k.mName
-                     << " Reads seen=" << k.mReads.mSeqs.size()
-                     << "  reads reported=" << k.mNumReads << "\n";
-                mAce.mIsConsistent = false;
+                Tell("INCONSISTENT CONTIG READS: " + k.mName +
+                     " Reads seen=" + std::to_string(k.mReads.mSeqs.size()) +
+                     "  reads reported=" + std::to_string(k.mNumReads));
             }
         }
         if (seen != mAce.mNumContigs)
         {
-            mErr << "INCONSISTENT ACE FILE: Contigs seen = " << seen
-                 << " contigs reported=" << mAce.mNumContigs << "\n";
-            mAce.mIsConsistent = false;
+            Tell("INCONSISTENT ACE FILE: Contigs seen = " + std::to_string(seen) +
+                 " contigs reported=" + std::to_string(mAce.mNumContigs));
         }
-        return mErr.str();
+        const bool consistent = mAce.mIsConsistent;
+        for (size_t a = 0; a < mAce.mContigs.size(); ++a)
+        {
+            const std::vector<Sequence>& reads = mAce.mContigs[a].mReads.mSeqs;
+            for (size_t i = 0; i < reads.size(); ++i)
+            {
+                const size_t first = FirstContigOf(reads[i].mName, a, i);
+                if (first == a && !IsFirstIn(a, i))
+                {
+                    Tell("WARNING: contig " + mAce.mContigs[a].mName + " holds two reads named " +
+                         reads[i].mName);
+                }
+                else if (first != a)
+                {
+                    Tell("WARNING: read " + reads[i].mName + " stands in contig " +
+                         mAce.mContigs[first].mName + " and in contig " + mAce.mContigs[a].mName);
+                }
+            }
+        }
+        mAce.mIsConsistent = consistent;
+        return mErr;
     }
 
   private:
-    static constexpr int kFound = 0, kAbsent = 1, kFailed = 2;
+    static constexpr int kFound = 0, kAbsent = 1, kEnd = 2;
 
-    // A carriage return that ends a line, before its newline or the end of input, is no part of
-    // it.
-    void Next(std::string& line)
+    void Next()
     {
-        GetLine(mIn, line);
-        if (!mIn.fail() && !line.empty() && line.back() == '\r')
-        {
-            line.pop_back();
-        }
+        mLine = mAt < mLines.size() ? mLines[mAt] : std::string();
+        ++mAt;
     }
-    bool Ended() const { return mIn.eof() || mIn.fail(); }
-    static bool Mentions(const std::string& line, const std::string& k)
+    bool Ended() const { return mAt >= mLines.size(); }
+    void Tell(const std::string& message)
     {
-        return line.find(k) != std::string::npos;
+        mErr += message + "\n";
+        mAce.mIsConsistent = false;
     }
-    static bool Carries(const std::string& line, const std::string& k)
+    // The record keyword that is the first word of the line, "" when none; "{" for a tag.
+    static std::string RecordOf(const std::string& line)
     {
-        const size_t at = line.find(k);
+        // Words are separated by spaces, tabs and newlines; a carriage return is part of one.
+        const size_t at = line.find_first_not_of(" \t");
         if (at == std::string::npos)
         {
-            return false;
+            return "";
         }
-        const size_t after = at + k.size();
-        return after == line.size() || line[after] == ' ' || line[after] == '\t' ||
-               line[after] == '\n';
+        const size_t end = line.find_first_of(" \t\n", at);
+        const std::string first = line.substr(at, end == std::string::npos ? end : end - at);
+        for (const char* k : {"CO", "BQ", "AF", "BS", "RD", "QA", "DS"})
+        {
+            if (first == k)
+            {
+                return k;
+            }
+        }
+        return first == "RT{" || first == "CT{" || first == "WA{" ? "{" : "";
+    }
+    static int Rank(const std::string& record)
+    {
+        const std::string order[] = {"BQ", "AF", "BS", "RD"};
+        for (int r = 0; r < 4; ++r)
+        {
+            if (record == order[r])
+            {
+                return r + 1;
+            }
+        }
+        return 0;
     }
     static bool Blank(const std::string& line)
     {
         return line.find_first_not_of(" \t\n") == std::string::npos;
     }
-    void Stray(const std::string& k, const std::string& line)
+    // The text after the record keyword.
+    static int Fields(const std::string& line)
     {
-        mErr << "Find Token How did we get here? \nfeature=" << k
-             << "idx=" << static_cast<int>(line.find(k)) << " linesize=" << line.size()
-             << " templine=" << line << "\n";
+        return static_cast<int>(line.find_first_not_of(" \t")) + 2;
     }
-    bool Search(const std::string& k, std::string& line)
+    static bool EndsSequence(const std::string& line, size_t held, long long announced)
     {
-        if (Mentions(line, k))
+        if (Blank(line))
         {
             return true;
         }
+        if (RecordOf(line).empty() || line == "RD" || line == "BS")
+        {
+            return false;
+        }
+        return !(line == "DS" && announced - static_cast<long long>(held) >= 2);
+    }
+    // Gathers the lines of a sequence; true when the current line ended it.
+    bool Gather(Sequence& s, long long announced)
+    {
         for (;;)
         {
-            Next(line);
-            if (Mentions(line, k))
+            Next();
+            if (EndsSequence(mLine, s.mBases.size(), announced))
             {
-                break;
+                return true;
             }
+            s.ConcatenateString(mLine);
             if (Ended())
             {
                 return false;
             }
         }
-        if (Carries(line, k))
-        {
-            return true;
-        }
-        Stray(k, line);
-        return false;
     }
-    // The search for a contig's BQ, AF, BS or RD lines, which a line of the next contig's CO
-    // record ends, for BQ also a placement line and for BS a read line; a line that carries
-    // several of these keywords is the record of the one that stands first.
-    int SearchInContig(const std::string& k, std::string& line)
+    bool SearchContig(int c)
     {
-        const auto ends = [&k](const std::string& l) {
-            const auto at = [&l](const std::string& key) {
-                return Carries(l, key) ? l.find(key) : std::string::npos;
-            };
-            size_t first = at(k);
-            int result = kFound;
-            const std::string after = k == "BQ" ? "AF" : k == "BS" ? "RD" : "";
-            if (!after.empty() && at(after) < first)
-            {
-                first = at(after);
-                result = kAbsent;
-            }
-            return at("CO") < first ? kFailed : result;
-        };
-        if (ends(line) != kFound)
+        bool stretch = false;
+        for (bool first = true;; first = false)
         {
-            return ends(line);
-        }
-        if (Mentions(line, k))
-        {
-            return kFound;
-        }
-        for (;;)
-        {
-            Next(line);
-            if (ends(line) != kFound)
+            if (!first)
             {
-                return ends(line);
+                if (Ended())
+                {
+                    return false;
+                }
+                Next();
             }
-            if (Mentions(line, k))
+            const std::string r = RecordOf(mLine);
+            if (r == "CO")
             {
-                break;
+                return true;
             }
-            if (Ended())
+            if (Rank(r) != 0 || r == "QA" || r == "DS")
             {
-                return kFailed;
+                if (!stretch)
+                {
+                    Tell("WARNING: " + r + " line after " +
+                         (c > 0 ? "contig " + mAce.mContigs[c - 1].mName
+                                : std::string("the AS line")) +
+                         " stands in no contig (its CO line is missing); skipped to the next CO "
+                         "line");
+                    stretch = true;
+                }
+                if (r == "RD")
+                {
+                    int next = 0;
+                    Tell("WARNING: read " + GetNextWSDelimitedString(mLine, Fields(mLine), next) +
+                         " stands in no contig; not read");
+                }
             }
         }
-        if (Carries(line, k))
-        {
-            return kFound;
-        }
-        Stray(k, line);
-        return kFailed;
     }
-    std::string ParseCO(std::string& line, int c)
+    int Search(int rank)
     {
-        Contig& k = mAce.mContigs.at(static_cast<size_t>(c));
+        for (bool first = true;; first = false)
+        {
+            if (!first)
+            {
+                if (Ended())
+                {
+                    return kEnd;
+                }
+                Next();
+            }
+            const std::string r = RecordOf(mLine);
+            if (r == "CO" || (Rank(r) != 0 && Rank(r) < rank))
+            {
+                return kEnd;
+            }
+            if (Rank(r) == rank)
+            {
+                return kFound;
+            }
+            if (Rank(r) > rank)
+            {
+                return kAbsent;
+            }
+        }
+    }
+    void ParseCO(Contig& k)
+    {
         k.mBases.clear();
         k.mReads.mSeqs.clear();
         k.mAlignStart.clear();
         k.mAlignDir.clear();
         int next = 0;
-        k.mName = GetNextWSDelimitedString(line, 2, next);
-        k.mNumPaddedBases = GetNextInteger(line, next, next);
-        k.mNumReads = GetNextInteger(line, next, next);
-        k.mNumBaseSeqs = GetNextInteger(line, next, next);
-        for (;;)
-        {
-            Next(line);
-            if (Carries(line, "BQ") || Blank(line))
-            {
-                break;
-            }
-            k.ConcatenateString(line);
-            if (Ended())
-            {
-                break;
-            }
-        }
+        k.mName = GetNextWSDelimitedString(mLine, Fields(mLine), next);
+        k.mNumPaddedBases = GetNextInteger(mLine, next, next);
+        k.mNumReads = GetNextInteger(mLine, next, next);
+        k.mNumBaseSeqs = GetNextInteger(mLine, next, next);
+        Gather(k, k.mNumPaddedBases);
         if (k.mNumPaddedBases != static_cast<int>(k.mBases.size()))
         {
-            mErr << "WARNING: PaddedBases = " << k.mNumPaddedBases
-                 << " C.mConsensus.size=" << k.mBases.size() << "\n";
+            mErr += "WARNING: PaddedBases = " + std::to_string(k.mNumPaddedBases) +
+                    " C.mConsensus.size=" + std::to_string(k.mBases.size()) + "\n";
+            Tell("WARNING: contig " + k.mName + " holds " + std::to_string(k.mBases.size()) +
+                 " padded bases; its CO line says " + std::to_string(k.mNumPaddedBases));
         }
-        return line;
     }
-    std::string ParseBQ(std::string& line, int c)
+    void ParseBQ(Contig& k)
     {
-        Contig& k = mAce.mContigs[static_cast<size_t>(c)];
         k.mQuality.mValues.clear();
         size_t p = 0;
+        size_t taken = 0;
         for (;;)
         {
-            Next(line);
-            if (Carries(line, "AF") || Carries(line, "CO") || Blank(line))
+            Next();
+            // A line without a word that strtol reads a number from ends the values too.
+            bool number = false;
+            for (size_t at = mLine.find_first_not_of(" \t\n"); at != std::string::npos && !number;
+                 at = mLine.find_first_not_of(" \t\n", mLine.find_first_of(" \t\n", at)))
+            {
+                const size_t d = mLine[at] == '+' || mLine[at] == '-' ? at + 1 : at;
+                number = d < mLine.size() && isdigit(static_cast<unsigned char>(mLine[d]));
+            }
+            if (Blank(mLine) || !RecordOf(mLine).empty() || !number)
             {
                 break;
             }
             std::vector<int> values;
-            GetIntsFromLine(line, values);
+            GetIntsFromLine(mLine, values);
             for (int v : values)
             {
                 while (p < k.mBases.size() && k.mBases[p] == '*')
@@ -912,70 +1017,93 @@ class LiteralAceReader
                 }
                 k.mQuality.mValues.push_back(v);
                 ++p;
+                ++taken;
             }
             if (Ended())
             {
                 break;
             }
         }
-        return line;
-    }
-    std::string ParseAF(std::string& line, int c)
-    {
-        Contig& k = mAce.mContigs[static_cast<size_t>(c)];
-        for (size_t i = 0;; ++i)
+        const size_t unpadded = static_cast<size_t>(
+            std::count_if(k.mBases.begin(), k.mBases.end(), [](char b) { return b != '*'; }));
+        if (taken != unpadded)
         {
-            k.mReads.mSeqs.resize(i + 1);
-            k.mAlignStart.resize(i + 1, 0);
-            k.mAlignDir.resize(i + 1, '\0');
-            int next = 0;
-            GetNextWSDelimitedString(line, 2, next);
-            const std::string letter = GetNextWSDelimitedString(line, next, next);
-            k.mAlignDir[i] = letter.empty() ? '\0' : letter[0];
-            k.mAlignStart[i] = GetNextInteger(line, next, next);
-            if (Ended())
-            {
-                break;
-            }
-            Next(line);
-            if (!Carries(line, "AF"))
-            {
-                break;
-            }
+            Tell("WARNING: contig " + k.mName + " has " + std::to_string(taken) +
+                 " BQ values for " + std::to_string(unpadded) + " unpadded bases");
         }
-        return line;
     }
-    std::string ParseBS(std::string& line, int c)
+    void ParseAF(Contig& k)
     {
-        Contig& k = mAce.mContigs[static_cast<size_t>(c)];
-        for (size_t i = 0;; ++i)
+        for (;;)
         {
-            k.mBaseSegments.resize(i + 1);
             int next = 0;
-            k.mBaseSegments[i].mStart = GetNextInteger(line, 2, next);
-            k.mBaseSegments[i].mEnd = GetNextInteger(line, next, next);
-            k.mBaseSegments[i].mReadName = GetNextWSDelimitedString(line, next, next);
+            mNames.push_back(GetNextWSDelimitedString(mLine, Fields(mLine), next));
+            const std::string letter = GetNextWSDelimitedString(mLine, next, next);
+            k.mAlignDir.push_back(letter.empty() ? '\0' : letter[0]);
+            k.mAlignStart.push_back(GetNextInteger(mLine, next, next));
             if (Ended())
             {
                 break;
             }
-            Next(line);
-            if (!Carries(line, "BS"))
+            Next();
+            if (RecordOf(mLine) != "AF")
             {
                 break;
             }
         }
-        return line;
     }
-    std::string ParseRD(std::string& line, int c)
+    void ParseBS(Contig& k)
     {
-        Contig& k = mAce.mContigs[static_cast<size_t>(c)];
+        k.mBaseSegments.clear();
+        for (;;)
+        {
+            int next = 0;
+            BaseSegment b;
+            b.mStart = GetNextInteger(mLine, Fields(mLine), next);
+            b.mEnd = GetNextInteger(mLine, next, next);
+            b.mReadName = GetNextWSDelimitedString(mLine, next, next);
+            k.mBaseSegments.push_back(b);
+            if (Ended())
+            {
+                break;
+            }
+            Next();
+            if (RecordOf(mLine) != "BS")
+            {
+                break;
+            }
+        }
+    }
+    void ParseRD(Contig& k)
+    {
         std::vector<Sequence>& reads = k.mReads.mSeqs;
         size_t i = 0;
         bool unclosed = false; // slot i holds a read whose DS line has not come
+        bool pending = true;   // the current line is still to be looked at
+        // The QA line of each read, when any read of the section has one.
+        std::vector<std::string> qa;
+        std::vector<bool> held;
+        const auto keep = [&]() {
+            if (std::find(held.begin(), held.end(), true) != held.end())
+            {
+                qa.resize(reads.size());
+                k.mQALines.insert(k.mQALines.end(), qa.begin(), qa.end());
+            }
+        };
         for (;;)
         {
-            if (Carries(line, "RD"))
+            if (!pending)
+            {
+                if (Ended())
+                {
+                    keep();
+                    return;
+                }
+                Next();
+            }
+            pending = false;
+            const std::string r = RecordOf(mLine);
+            if (r == "RD")
             {
                 if (unclosed)
                 {
@@ -984,53 +1112,119 @@ class LiteralAceReader
                 unclosed = true;
                 reads.resize(i + 1);
                 int next = 0;
-                reads[i].mName = GetNextWSDelimitedString(line, 2, next);
-                for (;;)
+                reads[i].mName = GetNextWSDelimitedString(mLine, Fields(mLine), next);
+                const int announced = GetNextInteger(mLine, next, next);
+                const bool counted = next >= 0;
+                pending =
+                    Gather(reads[i], counted ? announced : LLONG_MAX) && !RecordOf(mLine).empty();
+                if (!counted || static_cast<int>(reads[i].mBases.size()) != announced)
                 {
-                    Next(line);
-                    if (Blank(line))
-                    {
-                        break;
-                    }
-                    reads[i].ConcatenateString(line);
-                    if (Ended())
-                    {
-                        break;
-                    }
+                    Tell("WARNING: read " + reads[i].mName + " of contig " + k.mName + " holds " +
+                         std::to_string(reads[i].mBases.size()) + " bases; its RD line " +
+                         (counted ? "says " + std::to_string(announced) : "gives no length"));
                 }
             }
-            else if (Carries(line, "DS"))
+            else if (r == "DS")
             {
                 if (i < reads.size())
                 {
-                    const size_t space = line.find(' ');
+                    const size_t space = mLine.find(' ');
                     reads[i].mDescription =
-                        space == std::string::npos ? line : line.substr(space + 1);
+                        space == std::string::npos ? mLine : mLine.substr(space + 1);
                     k.RecordTemplateInfo(static_cast<int>(i));
                     ++i;
                     unclosed = false;
                 }
             }
-            else if (Carries(line, "QA"))
+            else if (r == "QA")
             {
-                k.mQALines.push_back(line);
+                // The line of the open read, whose DS line has not come.
+                qa.resize(reads.size());
+                held.resize(reads.size(), false);
+                if (unclosed && !held[i])
+                {
+                    qa[i] = mLine;
+                    held[i] = true;
+                }
             }
-            else if (Carries(line, "CO"))
+            else if (r == "CO" || Rank(r) != 0)
             {
-                return line;
+                keep();
+                return;
             }
-            if (Ended())
-            {
-                break;
-            }
-            Next(line);
         }
-        return line;
+    }
+    void Pair(Contig& k)
+    {
+        const std::vector<Sequence>& reads = k.mReads.mSeqs;
+        std::vector<bool> used(mNames.size(), false);
+        std::vector<int> starts;
+        std::vector<char> letters;
+        for (const Sequence& read : reads)
+        {
+            size_t j = 0;
+            while (j < mNames.size() && (used[j] || mNames[j] != read.mName))
+            {
+                ++j;
+            }
+            if (j == mNames.size())
+            {
+                Tell("WARNING: read " + read.mName + " of contig " + k.mName +
+                     " has no AF line; it has no start");
+                starts.push_back(kNoAlignStart);
+                letters.push_back('\0');
+                continue;
+            }
+            used[j] = true;
+            starts.push_back(k.mAlignStart[j]);
+            letters.push_back(k.mAlignDir[j]);
+        }
+        for (size_t j = 0; j < mNames.size(); ++j)
+        {
+            if (!used[j])
+            {
+                Tell("WARNING: contig " + k.mName + " has an AF line for " + mNames[j] +
+                     " but no such read");
+            }
+        }
+        k.mAlignStart = starts;
+        k.mAlignDir = letters;
+    }
+    // The contig of the first read of the name, looking up to read i of contig a.
+    size_t FirstContigOf(const std::string& name, size_t a, size_t i) const
+    {
+        for (size_t b = 0; b <= a; ++b)
+        {
+            const std::vector<Sequence>& reads = mAce.mContigs[b].mReads.mSeqs;
+            for (size_t j = 0; j < (b == a ? i : reads.size()); ++j)
+            {
+                if (reads[j].mName == name)
+                {
+                    return b;
+                }
+            }
+        }
+        return a;
+    }
+    bool IsFirstIn(size_t a, size_t i) const
+    {
+        const std::vector<Sequence>& reads = mAce.mContigs[a].mReads.mSeqs;
+        for (size_t j = 0; j < i; ++j)
+        {
+            if (reads[j].mName == reads[i].mName)
+            {
+                return false;
+            }
+        }
+        return true;
     }
 
-    std::istream& mIn;
     AceFile& mAce;
-    std::ostringstream mErr;
+    std::vector<std::string> mLines;
+    size_t mAt = 0;
+    std::string mLine;
+    std::vector<std::string> mNames; // of the AF lines of the contig being read
+    std::string mErr;
 };
 
 // Everything the reader fills in one contig, as text, maps in their own order.
@@ -1321,20 +1515,23 @@ TEST(AceFileRead, ContigsWithoutReadsEndTheirSearches)
     const std::string named = "CO AFxBSxRD 1 0 0 U\nA\n\nBQ\n1\n";
     const std::string a0 = "CO a 2 0 0 U\nAC\n\nBQ\n5 6\n\n";
     const std::string a1 = "CO a 2 1 1 U\nAC\n\nBQ\n5 6\n\nAF r1 U 1\n";
+    // A contig cut short after its AF line keeps no read: reads come from RD records.
+    const std::string noRead = "WARNING: contig a has an AF line for r1 but no such read\n"
+                               "INCONSISTENT CONTIG READS: a Reads seen=0  reads reported=1\n";
     struct Row
     {
         const char* name;
         std::string first;
         std::string next;
-        size_t reads; // of the first contig, from its AF lines
+        std::string messages;
     };
     const Row rows[] = {
-        {"NoReads", a0, b, 0},
-        {"NoSegmentsNorReads", a1 + "\n", b, 1},
-        {"NoReadRecords", a1 + "BS 1 2 r1\n\n", b, 1},
-        {"NoReadsBeforeKeywordsInAName", a0, named, 0},
-        {"NoSegmentsBeforeKeywordsInAName", a1 + "\n", named, 1},
-        {"NoReadRecordsBeforeKeywordsInAName", a1 + "BS 1 2 r1\n\n", named, 1},
+        {"NoReads", a0, b, ""},
+        {"NoSegmentsNorReads", a1 + "\n", b, noRead},
+        {"NoReadRecords", a1 + "BS 1 2 r1\n\n", b, noRead},
+        {"NoReadsBeforeKeywordsInAName", a0, named, ""},
+        {"NoSegmentsBeforeKeywordsInAName", a1 + "\n", named, noRead},
+        {"NoReadRecordsBeforeKeywordsInAName", a1 + "BS 1 2 r1\n\n", named, noRead},
     };
     for (const Row& row : rows)
     {
@@ -1342,14 +1539,12 @@ TEST(AceFileRead, ContigsWithoutReadsEndTheirSearches)
         AceFile alone;
         ReadAceText(alone, "AS 1 1\n\n" + row.next);
         AceFile ace;
-        EXPECT_EQ(ReadAceText(ace, "AS 2 1\n\n" + row.first + row.next), "");
+        EXPECT_EQ(ReadAceText(ace, "AS 2 1\n\n" + row.first + row.next), row.messages);
         ASSERT_EQ(ace.mContigs.size(), 2u);
         EXPECT_EQ(ace.mContigs[0].mName, "a");
-        EXPECT_EQ(ace.mContigs[0].mReads.mSeqs.size(), row.reads);
-        EXPECT_EQ(ace.mContigs[0].mAlignStart.size(), row.reads);
-        ace.mContigs.erase(ace.mContigs.begin());
-        ace.mNumContigs = 1;
-        EXPECT_EQ(Dump(ace), Dump(alone));
+        EXPECT_TRUE(ace.mContigs[0].mReads.mSeqs.empty());
+        EXPECT_TRUE(ace.mContigs[0].mAlignStart.empty());
+        EXPECT_EQ(DumpContig(ace.mContigs[1]), DumpContig(alone.mContigs[0]));
     }
 }
 
@@ -1367,7 +1562,8 @@ TEST(AceFileRead, FirstKeywordOfALineNamesItsRecord)
     ASSERT_EQ(a.mReads.mSeqs.size(), 2u);
     EXPECT_EQ(a.mReads.mSeqs[0].mName, "BS");
     EXPECT_EQ(a.mReads.mSeqs[1].mName, "CO");
-    EXPECT_EQ(a.mAlignDir, (std::vector<char>{'U', 'C'}));
+    // Each read takes the AF line of its own name.
+    EXPECT_EQ(a.mAlignDir, (std::vector<char>{'C', 'U'}));
     EXPECT_EQ(ace.mContigs[1].mName, "b");
     EXPECT_TRUE(ace.mContigs[1].mReads.mSeqs.empty());
     EXPECT_TRUE(ace.mIsConsistent);
@@ -1417,10 +1613,11 @@ TEST(AceFileRead, CrLfTwinsReadAsTheirFiles)
          "AS 3 3\n\nCO empty 4 0 0 U\nTTTT\n\nBQ\n20 20 20 20\n\n" + std::string(kTwoContigs + 7),
          CrLf("AS 3 3\n\nCO empty 4 0 0 U\nTTTT\n\nBQ\n20 20 20 20\n\n" +
               std::string(kTwoContigs + 7))},
-        // A line of the most characters a line holds, then its carriage return.
-        {"LongestLine", shortRead, CrLf(shortRead)},
+        // A line of the most characters a line holds, then its carriage return; the consensus
+        // has too few quality values, or none.
+        {"LongestLine", shortRead, CrLf(shortRead), false},
         {"LongestLineAtTheEnd", "AS 1 0\n\nCO c 299999 0 0 U\n" + longest,
-         "AS 1 0\r\n\r\nCO c 299999 0 0 U\r\n" + longest + "\r"},
+         "AS 1 0\r\n\r\nCO c 299999 0 0 U\r\n" + longest + "\r", false},
         {"OverlongLine", "AS 1 0\n\nCO c 1 0 0 U\n" + longest + "A\nBQ\n1\n",
          CrLf("AS 1 0\n\nCO c 1 0 0 U\n" + longest + "A\nBQ\n1\n"), false},
     };
@@ -1480,17 +1677,19 @@ TEST(AceFileRead, ContigsWithoutQualitiesKeepTheirReads)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
+        // A contig without its BQ section is told.
+        const std::string told = row.values.empty() ? "WARNING: contig c1 has no BQ section\n" : "";
         const std::string as = "AS 1 " + std::to_string(row.names.size()) + "\n\n";
         AceFile last;
-        EXPECT_EQ(ReadAceText(last, as + row.first), "");
+        EXPECT_EQ(ReadAceText(last, as + row.first), told);
         AceFile alone;
         ReadAceText(alone, "AS 1 1\n\n" + row.next);
 
         const std::string text =
             "AS 2 " + std::to_string(row.names.size() + 1) + "\n\n" + row.first + row.next;
         AceFile ace;
-        EXPECT_EQ(ReadAceText(ace, text), "");
-        EXPECT_TRUE(ace.mIsConsistent);
+        EXPECT_EQ(ReadAceText(ace, text), told);
+        EXPECT_EQ(ace.mIsConsistent, told.empty());
         ASSERT_EQ(ace.mContigs.size(), 2u);
         Contig& c = ace.mContigs[0];
         EXPECT_EQ(c.mName, "c1");
@@ -1506,14 +1705,15 @@ TEST(AceFileRead, ContigsWithoutQualitiesKeepTheirReads)
         EXPECT_EQ(DumpContig(ace.mContigs[1]), DumpContig(alone.mContigs[0]));
 
         AceFile twin;
-        EXPECT_EQ(ReadAceText(twin, CrLf(text)), "");
+        EXPECT_EQ(ReadAceText(twin, CrLf(text)), told);
         EXPECT_EQ(Dump(twin), Dump(ace));
     }
 
     // Read again without its BQ section, a contig keeps no qualities of what it held.
     AceFile again;
     ReadAceText(again, "AS 1 1\n\n" + next);
-    EXPECT_EQ(ReadAceText(again, "AS 1 1\n\nCO c1 4 1 1 U\nACGT\n\n" + reads), "");
+    EXPECT_EQ(ReadAceText(again, "AS 1 1\n\nCO c1 4 1 1 U\nACGT\n\n" + reads),
+              "WARNING: contig c1 has no BQ section\n");
     EXPECT_TRUE(again.mContigs[0].mQuality.mValues.empty());
     ASSERT_EQ(again.mContigs[0].mReads.mSeqs.size(), 1u);
     EXPECT_EQ(again.mContigs[0].mReads.mSeqs[0].mName, "r1");
@@ -1545,7 +1745,8 @@ std::string WrittenContig(Contig& c)
 TEST(AceFileRead, FilesWithOneQualitySectionRemoved)
 {
     // Real-shaped files with the BQ section of one contig removed, first, inside or last: that
-    // contig loses only its qualities, and every other contig reads exactly as in the whole file.
+    // contig loses only its qualities, which is told, and every other contig reads exactly as in
+    // the whole file.
     std::ifstream phrapFile(std::string(VELMOR_ASSEMBLY_TEST_DATA) + "/phrap-two-contigs.ace");
     const std::string phrap((std::istreambuf_iterator<char>(phrapFile)),
                             std::istreambuf_iterator<char>());
@@ -1586,9 +1787,11 @@ TEST(AceFileRead, FilesWithOneQualitySectionRemoved)
                 const std::string cut =
                     WithoutQualities(row.text, whole.mContigs[k].mName, keepBlank);
                 ASSERT_NE(cut, row.text);
+                const std::string told =
+                    "WARNING: contig " + whole.mContigs[k].mName + " has no BQ section\n";
                 AceFile ace;
-                EXPECT_EQ(ReadAceText(ace, cut), "");
-                EXPECT_TRUE(ace.mIsConsistent);
+                EXPECT_EQ(ReadAceText(ace, cut), told);
+                EXPECT_FALSE(ace.mIsConsistent);
                 ASSERT_EQ(ace.mContigs.size(), whole.mContigs.size());
                 for (size_t j = 0; j < whole.mContigs.size(); ++j)
                 {
@@ -1606,7 +1809,7 @@ TEST(AceFileRead, FilesWithOneQualitySectionRemoved)
                     }
                 }
                 AceFile twin;
-                EXPECT_EQ(ReadAceText(twin, CrLf(cut)), "");
+                EXPECT_EQ(ReadAceText(twin, CrLf(cut)), told);
                 EXPECT_EQ(Dump(twin), Dump(ace));
             }
         }
