@@ -10,13 +10,14 @@
 
 namespace {
 
-// Sizes dest to n + 1 entries (cutting a longer list) and sets entry n to the source's entry i,
-// or to the default value where the source list has no entry i.
-template <class T> void PutEntry(std::vector<T>& dest, const std::vector<T>& source, int i, int n)
+// Sizes dest to n + 1 entries (cutting a longer list, new entries none) and sets entry n to the
+// source's entry i, or to none where the source list has no entry i.
+template <class T>
+void PutEntry(std::vector<T>& dest, const std::vector<T>& source, int i, int n, const T& none = T())
 {
     const bool present = i >= 0 && static_cast<size_t>(i) < source.size();
-    T value = present ? source[i] : T();
-    dest.resize(static_cast<size_t>(n) + 1);
+    T value = present ? source[i] : none;
+    dest.resize(static_cast<size_t>(n) + 1, none);
     dest[n] = std::move(value);
 }
 
@@ -37,7 +38,8 @@ bool AppendReads(Contig& contig, SequenceVector& reads, SequenceQualityVector* q
     }
     const size_t n = contig.mReads.mSeqs.size();
     contig.mReads.mSeqs.resize(n + k);
-    contig.mAlignStart.resize(n + k);
+    // Reads before these that have no start keep none.
+    contig.mAlignStart.resize(n + k, kNoAlignStart);
     contig.mAlignDir.resize(n + k);
     if (qualities != nullptr)
     {
@@ -196,7 +198,13 @@ void Contig::CopyRead(Contig& destination, std::string readName)
     destination.mReadIdxMap[readName] = n;
     PutEntry(destination.mReads.mSeqs, mReads.mSeqs, i, n);
     PutEntry(destination.mReadQualities.mQuals, mReadQualities.mQuals, i, n);
-    PutEntry(destination.mAlignStart, mAlignStart, i, n);
+    // A read without a start keeps none in the destination, as do the destination's own reads
+    // that had no start entry.
+    if (!HasAlignStart(*this, static_cast<size_t>(i)))
+    {
+        std::cerr << "WARNING: read " << readName << " has no start; copied without one\n";
+    }
+    PutEntry(destination.mAlignStart, mAlignStart, i, n, kNoAlignStart);
     PutEntry(destination.mAlignDir, mAlignDir, i, n);
     PutEntry(destination.mQALines, mQALines, i, n);
     PutEntry(destination.mReadTrimStart, mReadTrimStart, i, n);

@@ -507,4 +507,73 @@ TEST(AceFileDamage, ReadsWithoutAStartCoverNothing)
     EXPECT_EQ(Placements(shifted), "a 0 U, nostart none, far 999 C");
 }
 
+TEST(AceFileDamage, ReadsWithoutAStartMoveWithoutOne)
+{
+    // Copies of a read without a start, and so the pieces a split or a merge makes, keep no
+    // start; a copy's consensus spans the placed reads only, however far they lie from column 1.
+    AceFile ace;
+    ReadAceText(ace, kWithoutStart);
+    ace.BuildReadHash();
+    Contig& c = ace.mContigs[0];
+    c.mReadQualities.mQuals.resize(3);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        c.mReadQualities.mQuals[i].mValues.assign(c.mReads.mSeqs[i].mBases.size(), 30);
+    }
+    Contig piece;
+    testing::internal::CaptureStderr();
+    for (const char* name : {"far", "nostart"})
+    {
+        c.CopyRead(piece, name);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING: read nostart has no start; copied without one\n");
+    EXPECT_EQ(Placements(piece), "far 1000 C, nostart none");
+    piece.CreateConsensusForCopy();
+    EXPECT_EQ(Placements(piece), "far 0 C, nostart none");
+    EXPECT_EQ(BasesOf(piece), "GGG");
+
+    // Merged at an offset, the placed reads move; the copy without a start is told again.
+    Contig merged = c;
+    Contig other;
+    c.CopyRead(other, "a");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    c.CopyRead(other, "nostart");
+    merged.MergeContigRight(other, 4);
+    const std::string told = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    const std::string copied = "WARNING: read nostart has no start; copied without one\n";
+    EXPECT_EQ(told.substr(0, 2 * copied.size()), copied + copied);
+    EXPECT_EQ(Placements(other), "a 5 U, nostart none");
+    EXPECT_EQ(Placements(merged), "a 1 U, nostart none, far 1000 C, a 5 U, nostart none");
+    EXPECT_EQ(merged.mBases.size(), 1003u);
+
+    // Reads that a caller adds to a contig whose earlier reads lack starts leave those without.
+    Contig added;
+    added.mReads.mSeqs.resize(2);
+    added.mAlignStart = {3};
+    added.mAlignDir = {'U'};
+    SequenceVector more;
+    more.mSeqs.resize(1);
+    more.mSeqs[0].mBases = {'A'};
+    std::vector<int> offsets = {7};
+    added.AddReadsNoBS(more, offsets);
+    EXPECT_EQ(added.mAlignStart, (std::vector<int>{3, kNoAlignStart, 7}));
+    EXPECT_FALSE(HasAlignStart(added, 1));
+
+    // So does a read whose start entry is missing altogether, copied to another contig.
+    Contig bare;
+    bare.mReads.mSeqs.resize(1);
+    bare.mReads.mSeqs[0].mName = "x";
+    bare.RebuildTemplateInfo();
+    Contig destination;
+    testing::internal::CaptureStderr();
+    bare.CopyRead(destination, "x");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "WARNING: read x has no start; copied without one\n");
+    EXPECT_EQ(Placements(destination), "x none");
+    EXPECT_EQ(destination.mAlignStart, std::vector<int>{kNoAlignStart});
+}
+
 } // namespace
