@@ -1,12 +1,15 @@
 // Fuzz target: the ACE reader on any text, then the model's main computations on what it read:
 // read hash, qualities, clips, statistics, templates, coverage, consensus and WriteAce of each
 // contig; then each contig shifted, and each small one copied with its consensus rebuilt and split
-// at two windows inside it.
+// at two windows inside it. A text that reads without a message is read again without each of
+// its lines in turn: every such reading equals the whole text's, or differs only in the record
+// that held the line and tells it.
 #include "fuzz/FuzzSupport.h"
 
 #include "assembly/AceFile.h"
 
 #include <stdint.h>
+#include <stdio.h>
 
 #include <algorithm>
 #include <sstream>
@@ -127,6 +130,26 @@ void Split(const AceFile& ace, const Contig& contig)
     pieces.MultiSplitContig(length / 2, 0, starts, ends);
 }
 
+void CheckDeletions(const std::string& text)
+{
+    if (text.size() > fuzz::kMaxDeletionText)
+    {
+        return;
+    }
+    acedeletion::Reading whole;
+    acedeletion::ReadText(text, whole);
+    if (!acedeletion::IsCleanReading(whole))
+    {
+        return;
+    }
+    const std::string wrong = acedeletion::CheckEveryDeletion(text, whole, acedeletion::ReadText);
+    if (!wrong.empty())
+    {
+        fprintf(stderr, "%s", wrong.c_str());
+        fuzz::Fail("a deleted line changed what it did not hold, or in silence");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -182,5 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Split(ace, contig);
         }
     }
+    CheckDeletions(text);
     return 0;
 }

@@ -1,9 +1,10 @@
 // Shared pieces of the libFuzzer targets: input as text, in-memory files with names, the guard
-// that keeps the ACE reader's specified exits out of a fuzzing run.
+// that keeps the ACE reader's specified exits out of a fuzzing run, and the size up to which
+// the ACE targets check the deletions of every line.
 #pragma once
 
+#include "assembly/tests/AceLineDeletion.h"
 #include "foundation/CLibraryAdditions.h"
-#include "foundation/ParseUtils.h"
 
 #include <stddef.h>
 #include <stdint.h>
@@ -88,36 +89,14 @@ inline std::string Gzip(std::string_view text)
 }
 
 // The ACE reader ends the process, as specified, on more CO records than its AS line announces,
-// and allocates the announced contigs up front. An input stays in the run only when its AS count
-// (read as the reader reads it) is 0 to 100 and no more lines can name CO than that, counting
-// every line that holds the two letters.
+// and allocates the announced contigs up front: an input stays in the run only when neither can
+// happen.
 inline bool AceReaderStaysInProcess(const std::string& text)
 {
-    std::istringstream in(text);
-    std::string line;
-    GetLine(in, line);
-    int next = 0;
-    const int contigs = GetNextInteger(line, 0, next);
-    if (contigs < 0 || contigs > 100)
-    {
-        return false;
-    }
-    int lines = 0;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-        {
-            end = text.size();
-        }
-        if (std::string_view(text).substr(start, end - start).find("CO") != std::string_view::npos)
-        {
-            ++lines;
-        }
-        start = end + 1;
-    }
-    return lines <= contigs;
+    return acedeletion::ReaderStaysInProcess(text);
 }
+
+// The largest ACE text whose single-line deletions are each read and checked.
+constexpr size_t kMaxDeletionText = 1 << 13;
 
 } // namespace fuzz
