@@ -219,6 +219,12 @@ int SectionRank(Record r)
 // always carry fields), as does a line of only DS while at least two more bases are due.
 bool EndsSequence(std::string_view text, size_t gathered, int64_t announced)
 {
+    // Most lines of a sequence are runs of base letters, where the third character already shows
+    // that no keyword is their first word.
+    if (text.size() > 2 && !IsWS(text[0]) && !IsWS(text[2]) && text[2] != '{')
+    {
+        return false;
+    }
     if (IsBlank(text))
     {
         return true;
