@@ -11,7 +11,9 @@
 #
 # The assembly is the one bench/ace_read.sh uses: the seeded ace_gen set bench/data/ace-<MB>mb
 # of ACE_BENCH_MB megabytes (default 250), made when missing, here with a gzip copy of its
-# quality file for the compressed ReadAll.
+# quality file for the compressed ReadAll. ACE_BASELINE=<build folder> adds the reader and the
+# loads of another build (an earlier commit) beside this one's; their outputs must agree, and the
+# summary gives this build's times over its.
 set -euo pipefail
 source "$(dirname "$0")/ace_common.sh"
 
@@ -65,6 +67,25 @@ labels=(
     "Read(name), huge pages"
 )
 floors=(0 1 2 3 0 1 0 1 2 3 0 1 0 0)
+baseline=""
+if [ -n "${ACE_BASELINE:-}" ]; then
+    baseline="$ACE_BASELINE"
+    case "$baseline" in /*) ;; *) baseline="$root/$baseline" ;; esac
+    baseline_reader="$baseline/bench/ace_read"
+    baseline_load="$baseline/bench/ace_load"
+    ace_require "ace_load.sh: build $baseline first (bench/ace_read, bench/ace_load)" \
+        "$baseline_reader" "$baseline_load"
+    # Rows 14 to 19 are rows 4 to 9 with the baseline's programs.
+    labels+=(
+        "baseline Read(stream)+index, plain"
+        "baseline Read(stream)+index, gzip"
+        "baseline Read(name), plain"
+        "baseline Read(name), gzip"
+        "baseline ReadAll(base), plain"
+        "baseline ReadAll(base), gzip"
+    )
+    floors+=(0 1 0 1 2 3)
+fi
 run_tool() {
     case $1 in
     0) wc -l "$asm.ace" ;;
@@ -83,10 +104,11 @@ run_tool() {
     # machines), the difference to the rows above is the cost of the memory itself.
     12) GLIBC_TUNABLES=glibc.malloc.hugetlb=1 "$reader" "$asm.ace" ;;
     13) GLIBC_TUNABLES=glibc.malloc.hugetlb=1 "$load" read "$asm.ace" ;;
+    14 | 15 | 16 | 17 | 18 | 19) reader="$baseline_reader" load="$baseline_load" run_tool $(($1 - 10)) ;;
     esac
 }
 export -f run_tool
-export asm reader load biopython work
+export asm reader load biopython work baseline_reader baseline_load
 
 for ((rep = 1; rep <= reps; rep++)); do
     echo "-- round $rep of $reps"
@@ -113,3 +135,14 @@ echo
 echo "Read(name) / reader alone: plain $(ratio 6 4), gzip $(ratio 7 5), huge pages $(ratio 13 12)"
 echo "Read(name), gzip / zcat | wc -l: $(ratio 7 1); ReadAll(base), gzip / zcat | wc -l: $(ratio 9 3)"
 echo "Biopython / Read(name): plain $(ratio 10 6), gzip $(ratio 11 7)"
+if [ -n "$baseline" ]; then
+    for ((t = 4; t <= 9; t++)); do
+        if ! cmp -s "$work/$(ace_key "${labels[$t]}").out" "$work/$(ace_key "${labels[$t + 10]}").out"; then
+            echo "outputs differ: ${labels[$t]} and ${labels[$t + 10]}" >&2
+            exit 1
+        fi
+    done
+    echo "this build / baseline ($baseline): reader plain $(ratio 4 14), gzip $(ratio 5 15);" \
+        "Read(name) plain $(ratio 6 16), gzip $(ratio 7 17); ReadAll(base) plain $(ratio 8 18)," \
+        "gzip $(ratio 9 19)"
+fi

@@ -16,6 +16,8 @@
 #
 # Further rows: add_tool "label" "command" (run by bash in bench/data, with $ace, $gz and $qual
 # set) before the rounds; "ratio" compares with the first row of the same input kind.
+# ACE_BASELINE=<build folder> adds the reader of another build (an earlier commit) beside this
+# one, plain and gzip; its counts must agree, and the summary gives this build's time over its.
 set -euo pipefail
 source "$(dirname "$0")/ace_common.sh"
 
@@ -58,6 +60,16 @@ add_tool "Biopython Ace.read" plain '/usr/bin/python3 -c "$biopython" "$ace"'
 add_tool "wc -l" plain 'wc -l "$ace"'
 add_tool "velmor AceFile::Read, gzip" gzip '"$reader" "$gz"'
 add_tool "zcat | wc -l" gzip 'zcat "$gz" | wc -l'
+baseline=""
+if [ -n "${ACE_BASELINE:-}" ]; then
+    baseline="$ACE_BASELINE"
+    case "$baseline" in /*) ;; *) baseline="$root/$baseline" ;; esac
+    baseline_reader="$baseline/bench/ace_read"
+    ace_require "ace_read.sh: build $baseline first (bench/ace_read)" "$baseline_reader"
+    export baseline_reader
+    add_tool "baseline AceFile::Read" plain '"$baseline_reader" "$ace"'
+    add_tool "baseline AceFile::Read, gzip" gzip '"$baseline_reader" "$gz"'
+fi
 
 output() {
     cat "$work/$(ace_key "$1").out"
@@ -71,7 +83,11 @@ for ((round = 1; round <= reps; round++)); do
     done
 done
 
-for label in "velmor AceFile::Read, gzip" "Biopython Ace.read"; do
+compared=("velmor AceFile::Read, gzip" "Biopython Ace.read")
+if [ -n "$baseline" ]; then
+    compared+=("baseline AceFile::Read" "baseline AceFile::Read, gzip")
+fi
+for label in "${compared[@]}"; do
     if [ "$(output "$label")" != "$(output "velmor AceFile::Read")" ]; then
         echo "counts differ: velmor AceFile::Read: $(output "velmor AceFile::Read"); $label: $(output "$label")" >&2
         exit 1
@@ -103,3 +119,9 @@ echo "velmor AceFile::Read: $(ace_ratio "$(ace_column "Biopython Ace.read" 1)" "
     "$(ace_ratio "$velmor" "$(ace_column "wc -l" 1)" %.1f) times wc -l," \
     "peak memory $(awk -v k="$(ace_column "velmor AceFile::Read" 2)" -v s="$ace_bytes" \
         'BEGIN { printf "%.2f", k * 1024 / s }') times the file"
+if [ -n "$baseline" ]; then
+    echo "this build / baseline ($baseline): plain" \
+        "$(ace_ratio "$velmor" "$(ace_column "baseline AceFile::Read" 1)" %.3f)," \
+        "gzip $(ace_ratio "$(ace_column "velmor AceFile::Read, gzip" 1)" \
+            "$(ace_column "baseline AceFile::Read, gzip" 1)" %.3f)"
+fi
