@@ -30,6 +30,9 @@ struct ClassTable
         memset(of, kReset, sizeof of);
         of[static_cast<unsigned char>('\t')] = kSkip;
         of[static_cast<unsigned char>('\n')] = kSkip;
+        // The carriage return of a CR LF line end: a word goes on across it as across the
+        // newline, so that such a file counts as its LF twin.
+        of[static_cast<unsigned char>('\r')] = kSkip;
         of[static_cast<unsigned char>(' ')] = kSkip;
         of[static_cast<unsigned char>('*')] = kSkip;
         of[static_cast<unsigned char>('>')] = kHeader;
@@ -64,12 +67,76 @@ struct InputHead
 };
 InputHead gHead = {0, false, 0};
 
-// Reads standard input until gBlock holds at least two bytes, the input ends or a read fails.
+// A leading byte pattern of a stream that is not FASTA text: each byte lies between its low and
+// high bound.
+struct Magic
+{
+    const char* low;
+    const char* high;
+    size_t length;
+    const char* reason;
+};
+
+// Said when the whole pattern is at the head of standard input. Only the first bytes are judged:
+// text before the first '>' is a record like any other, so each pattern is one that FASTA text
+// does not start with.
+const Magic kMagics[] = {
+    {"\x1f\x8b", "\x1f\x8b", 2,
+     "standard input is gzip-compressed; feed it decompressed: zcat reads.fa.gz | "
+     "velmor-oligotally k size slices slice mincount"},
+    // "BZh" and the block size digit.
+    {"BZh1", "BZh9", 4,
+     "standard input is bzip2-compressed; feed it decompressed: bzcat reads.fa.bz2 | "
+     "velmor-oligotally k size slices slice mincount"},
+    {"\xfd\x37\x7a\x58\x5a\x00", "\xfd\x37\x7a\x58\x5a\x00", 6,
+     "standard input is xz-compressed; feed it decompressed: xzcat reads.fa.xz | "
+     "velmor-oligotally k size slices slice mincount"},
+    {"\x28\xb5\x2f\xfd", "\x28\xb5\x2f\xfd", 4,
+     "standard input is zstd-compressed; feed it decompressed: zstdcat reads.fa.zst | "
+     "velmor-oligotally k size slices slice mincount"},
+    // The byte-order mark, little- and big-endian.
+    {"\xff\xfe", "\xff\xfe", 2,
+     "standard input is UTF-16 text (it starts with a byte-order mark); feed it as UTF-8: iconv "
+     "-f UTF-16 -t UTF-8 reads.fa | velmor-oligotally k size slices slice mincount"},
+    {"\xfe\xff", "\xfe\xff", 2,
+     "standard input is UTF-16 text (it starts with a byte-order mark); feed it as UTF-8: iconv "
+     "-f UTF-16 -t UTF-8 reads.fa | velmor-oligotally k size slices slice mincount"},
+};
+
+// Whether the first count bytes of gBlock agree with the pattern's first count bytes.
+bool agrees(const Magic& magic, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (gBlock[i] < static_cast<unsigned char>(magic.low[i]) ||
+            gBlock[i] > static_cast<unsigned char>(magic.high[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the bytes held so far could still grow into one of the patterns.
+bool headUndecided()
+{
+    for (const Magic& magic : kMagics)
+    {
+        if (gHead.held < magic.length && agrees(magic, gHead.held))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads standard input until gBlock holds what decides whether it starts with one of the
+// patterns, the input ends or a read fails: one byte for FASTA text, up to the longest pattern.
 // A pipe or a terminal can hand over one byte a read, so a short read is read on from; nothing
 // is sought back, the bytes stay in gBlock for readInput.
 void readHead()
 {
-    while (gHead.held < 2)
+    while (gHead.held == 0 || headUndecided())
     {
         ssize_t got = read(0, gBlock + gHead.held, kBlock - gHead.held);
         if (got < 0)
@@ -114,19 +181,22 @@ void readHead()
     return read(0, gBlock, kBlock);
 }
 
-// Refuses the two inputs that would otherwise give a wrong report with status 0: a gzip stream
-// (no word in it) and FASTQ (its quality letters would count as bases). One line on standard
-// error saying how to feed it, status 1, before anything is written to standard output. Only the
-// first bytes are judged: text before the first '>' is a record like any other.
+// Refuses the inputs that would otherwise give a wrong report with status 0: a compressed
+// stream or UTF-16 text (no word in either) and FASTQ (its quality letters would count as bases).
+// One line on standard error saying how to feed it, status 1, before anything is written to
+// standard output.
 void refuseForeignInput()
 {
     const char* reason = nullptr;
-    if (gHead.held >= 2 && gBlock[0] == 0x1f && gBlock[1] == 0x8b)
+    for (const Magic& magic : kMagics)
     {
-        reason = "standard input is gzip-compressed; feed it decompressed: zcat reads.fa.gz | "
-                 "velmor-oligotally k size slices slice mincount";
+        if (gHead.held >= magic.length && agrees(magic, magic.length))
+        {
+            reason = magic.reason;
+            break;
+        }
     }
-    else if (gHead.held >= 1 && gBlock[0] == '@')
+    if (reason == nullptr && gHead.held >= 1 && gBlock[0] == '@')
     {
         reason = "standard input is FASTQ (it starts with '@'); feed it as FASTA: awk 'NR % 4 == "
                  "1 { print \">\" substr($0, 2) } NR % 4 == 2' reads.fq | velmor-oligotally k "

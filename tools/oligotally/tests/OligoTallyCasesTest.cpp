@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <string.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,21 @@ const char* const kTooMany = "too many arguments; the reads come on standard inp
 const std::string kGzipRefused =
     "velmor-oligotally: standard input is gzip-compressed; feed it decompressed: zcat reads.fa.gz "
     "| velmor-oligotally k size slices slice mincount\n";
+// A compressed stream of the named kind, fed as the message says.
+std::string compressedRefused(const std::string& kind, const std::string& command,
+                              const std::string& suffix)
+{
+    return "velmor-oligotally: standard input is " + kind +
+           "-compressed; feed it decompressed: " + command + " reads.fa" + suffix +
+           " | velmor-oligotally k size slices slice mincount\n";
+}
+const std::string kBzip2Refused = compressedRefused("bzip2", "bzcat", ".bz2");
+const std::string kXzRefused = compressedRefused("xz", "xzcat", ".xz");
+const std::string kZstdRefused = compressedRefused("zstd", "zstdcat", ".zst");
+const std::string kUtf16Refused =
+    "velmor-oligotally: standard input is UTF-16 text (it starts with a byte-order mark); feed it "
+    "as UTF-8: iconv -f UTF-16 -t UTF-8 reads.fa | velmor-oligotally k size slices slice "
+    "mincount\n";
 const std::string kFastqRefused =
     "velmor-oligotally: standard input is FASTQ (it starts with '@'); feed it as FASTA: awk 'NR % "
     "4 == 1 { print \">\" substr($0, 2) } NR % 4 == 2' reads.fq | velmor-oligotally k size slices "
@@ -93,7 +113,8 @@ std::vector<Case> counterCases()
          "1\t2\n",
          "\n",
          0},
-        {"CarriageReturnsResetEveryLine",
+        // Words go on across CR LF line ends as across LF ones; a '>' after one starts a header.
+        {"CarriageReturnLineEndsAreLineEnds",
          {"4", "101", "0", "0", "1"},
          ">r1\r\n"
          "ACGTA\r\n"
@@ -103,13 +124,14 @@ std::vector<Case> counterCases()
          "GT\r\n",
          "Arguments processed: Oligo len: 4, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
          "count reported: 1\n"
-         "Total reads: 3\tmers: 3\tslicemers: 3\tdistinct: 2\tseconds: #\n"
-         "cgta\t   2\n"
-         "acgt\t   1\n"
+         "Total reads: 3\tmers: 7\tslicemers: 7\tdistinct: 3\tseconds: #\n"
+         "cgta\t   3\n"
+         "acgt\t   3\n"
+         "gtac\t   1\n"
          "Nmer abundance bins:\n"
-         "0\t99\n"
+         "0\t98\n"
          "1\t1\n"
-         "2\t1\n",
+         "3\t2\n",
          "\n",
          0},
         {"HeaderStartsMidLineAndEndsAtNewline",
@@ -500,8 +522,50 @@ std::vector<Case> inputHeadCases()
     const std::string noWord = "Total reads: 1\tmers: 0\tslicemers: 0\tdistinct: 0\tseconds: #\n"
                                "Nmer abundance bins:\n"
                                "0\t101\n";
+    // The one word ACGT, in a report of the given read total.
+    auto oneWord = [&](int reads) {
+        return start + "Total reads: " + std::to_string(reads) +
+               "\tmers: 1\tslicemers: 1\tdistinct: 1\tseconds: #\n"
+               "acgt\t   1\n"
+               "Nmer abundance bins:\n"
+               "0\t100\n"
+               "1\t1\n";
+    };
+    // The magic bytes of each format, and the head of a stream that bzip2, xz and zstd write.
+    const std::string xz("\xfd\x37\x7a\x58\x5a\x00", 6);
+    const std::string zstd("\x28\xb5\x2f\xfd", 4);
+    const std::string bzip2Stream = "BZh91AY&SY\x8b\x1e\x0e\x27";
+    const std::string xzStream = xz + std::string("\x00\x04\xe6\xd6\xb4\x46\x02\x00", 8);
+    const std::string zstdStream = zstd + std::string("\x24\x08\x41\x00\x00>r\nACGT\n", 13);
+    const std::string utf16Little(">\0r\0\n\0A\0C\0G\0T\0\n\0", 16);
+    const std::string utf16Big("\0>\0r\0\n\0A\0C\0G\0T\0\n", 16);
     return {
         {"Gzip", args, gzip, "", kGzipRefused, 1},
+        {"Bzip2", args, bzip2Stream, "", kBzip2Refused, 1},
+        {"Bzip2MagicAloneOfLevelOne", args, "BZh1", "", kBzip2Refused, 1},
+        {"Xz", args, xzStream, "", kXzRefused, 1},
+        {"XzMagicAlone", args, xz, "", kXzRefused, 1},
+        {"Zstd", args, zstdStream, "", kZstdRefused, 1},
+        {"ZstdMagicAlone", args, zstd, "", kZstdRefused, 1},
+        {"Utf16LittleEndian", args, "\xff\xfe" + utf16Little, "", kUtf16Refused, 1},
+        {"Utf16BigEndian", args, "\xfe\xff" + utf16Big, "", kUtf16Refused, 1},
+        {"Utf16ByteOrderMarkAlone", args, "\xff\xfe", "", kUtf16Refused, 1},
+        // Text that only begins like one of them is counted as it comes, however short.
+        {"BzipLettersWithoutALevelDigit", args, "BZhACGT\n", oneWord(1), "\n", 0},
+        {"BzipLettersWithLevelZero", args, "BZh0>r\nACGT\n", oneWord(2), "\n", 0},
+        {"BzipLettersAlone", args, "BZh", start + noWord, "\n", 0},
+        {"OneLetterOfBzip", args, "B", start + noWord, "\n", 0},
+        {"XzMagicWithoutItsLastByte", args, xz.substr(0, 5), start + noWord, "\n", 0},
+        {"XzMagicWithAnotherLastByte", args, xz.substr(0, 5) + "\x01" + "ACGT", oneWord(1), "\n",
+         0},
+        {"ZstdMagicWithoutItsLastByte", args, zstd.substr(0, 3), start + noWord, "\n", 0},
+        {"ZstdFirstByteBeforeText", args, "(ACGT\n", oneWord(1), "\n", 0},
+        {"LoneByteOrderMarkByte", args, "\xff", start + noWord, "\n", 0},
+        {"LoneOtherByteOrderMarkByte", args, "\xfe", start + noWord, "\n", 0},
+        {"ByteOrderMarkBytesTwiceTheSame", args,
+         "\xff\xff"
+         "ACGT",
+         oneWord(1), "\n", 0},
         {"GzipMagicAlone", args, "\x1f\x8b", "", kGzipRefused, 1},
         {"LoneGzipFirstByteIsCounted", args, "\x1f", start + noWord, "\n", 0},
         {"GzipFirstByteWithoutItsSecondIsCounted", args,
@@ -593,6 +657,53 @@ TEST(OligoTallyProgram, JudgesTheHeadOfStandardInput)
     }
 }
 
+// The files that gzip, bzip2, xz and zstd write and UTF-16 text as iconv writes it, where those
+// programs are installed.
+TEST(OligoTallyProgram, RefusesWhatTheCompressorsWrite)
+{
+    struct Tool
+    {
+        const char* command; // writes the FASTA in given form to standard output
+        const std::string* refused;
+    };
+    const Tool tools[] = {
+        {"gzip -c", &kGzipRefused},      {"bzip2 -c", &kBzip2Refused},
+        {"bzip2 -1 -c", &kBzip2Refused}, {"xz -c", &kXzRefused},
+        {"zstd -q -c", &kZstdRefused},   {"iconv -f UTF-8 -t UTF-16", &kUtf16Refused},
+    };
+    oligotally_test::TempDir dir;
+    const std::filesystem::path fasta = dir.path() / "reads.fa";
+    const std::filesystem::path packed = dir.path() / "packed";
+    {
+        std::ofstream out(fasta, std::ios::binary);
+        out << ">r1\nACGTACGTTGCA\n>r2\nGGGATTACA\n";
+    }
+    for (const Tool& tool : tools)
+    {
+        std::string program(tool.command, strcspn(tool.command, " "));
+        if (system(("command -v " + program + " >/dev/null 2>&1").c_str()) != 0)
+        {
+            continue;
+        }
+        SCOPED_TRACE(tool.command);
+        ASSERT_EQ(system((std::string(tool.command) + " <'" + fasta.string() + "' >'" +
+                          packed.string() + "'")
+                             .c_str()),
+                  0);
+        std::string input = oligotally_test::readFile(packed);
+        for (bool bytePipe : {false, true})
+        {
+            RunOptions options;
+            options.bytePipe = bytePipe;
+            oligotally_test::RunResult result =
+                runOligotally({"4", "101", "0", "0", "1"}, input, options);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, *tool.refused);
+            EXPECT_EQ(result.status, 1);
+        }
+    }
+}
+
 // Every byte that is neither a base, a header start nor a skipped byte ends the word: "AAC",
 // the byte, "GTT" gives the two words AAC and GTT (one canonical word) and nothing across.
 TEST(OligoTallyProgram, EveryOtherByteResetsTheWord)
@@ -607,12 +718,36 @@ TEST(OligoTallyProgram, EveryOtherByteResetsTheWord)
         "2\t1\n";
     for (int byte = 0; byte < 256; ++byte)
     {
-        if (std::string("ACGTacgt>\t\n *").find(static_cast<char>(byte)) != std::string::npos)
+        if (std::string("ACGTacgt>\t\n\r *").find(static_cast<char>(byte)) != std::string::npos)
         {
             continue;
         }
         SCOPED_TRACE(byte);
         std::string input = std::string("AAC") + static_cast<char>(byte) + "GTT";
+        oligotally_test::RunResult result = runOligotally({"3", "101", "0", "0", "1"}, input);
+        EXPECT_EQ(maskSeconds(result.out), expected);
+        EXPECT_EQ(result.err, "\n");
+        EXPECT_EQ(result.status, 0);
+    }
+}
+
+// The skipped bytes, the carriage return among them, leave the word going: "AAC", the byte,
+// "GTT" gives the four words of AACGTT, as without the byte.
+TEST(OligoTallyProgram, SkippedBytesContinueTheWord)
+{
+    const std::string expected =
+        "Arguments processed: Oligo len: 3, Hash size: 101, Hash slices: 0, Hash slice: 0\tMin "
+        "count reported: 1\n"
+        "Total reads: 1\tmers: 4\tslicemers: 4\tdistinct: 2\tseconds: #\n"
+        "aac\t   2\n"
+        "acg\t   2\n"
+        "Nmer abundance bins:\n"
+        "0\t99\n"
+        "2\t2\n";
+    for (char byte : std::string("\t\n\r *"))
+    {
+        SCOPED_TRACE(static_cast<int>(byte));
+        std::string input = std::string("AAC") + byte + "GTT";
         oligotally_test::RunResult result = runOligotally({"3", "101", "0", "0", "1"}, input);
         EXPECT_EQ(maskSeconds(result.out), expected);
         EXPECT_EQ(result.err, "\n");

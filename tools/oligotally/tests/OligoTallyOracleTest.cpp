@@ -20,7 +20,7 @@ using oligotally_test::runOligotally;
 using oligotally_test::RunResult;
 
 // Random FASTA with the shapes the reader must handle: text before the first header, headers
-// holding '>', lines of varying width, lower case, pads, N runs, carriage returns and other
+// holding '>', lines of varying width, lower case, pads and carriage returns, N runs and other
 // resets.
 std::string randomFasta(std::mt19937_64& random, int records, int maxLength)
 {
@@ -77,6 +77,7 @@ int code(unsigned char byte)
         return 3;
     case '\t':
     case '\n':
+    case '\r':
     case ' ':
     case '*':
         return -1; // skipped
@@ -377,6 +378,72 @@ TEST(OligoTallyOracle, OutputEqualsAStraightWordByWordTable)
             EXPECT_EQ(result.err, expected.err);
             EXPECT_EQ(result.status, expected.status);
         }
+    }
+}
+
+// Every line end turned into CR LF, and carriage returns put anywhere besides, leave the whole
+// output as it is: the example reads and seeded random FASTA, in tables that fill, tables with
+// room to spare and one large enough to be filled in batches.
+TEST(OligoTallyOracle, CarriageReturnsLeaveTheReportAsItIs)
+{
+    auto crlfTwin = [](const std::string& text) {
+        std::string twin;
+        for (char byte : text)
+        {
+            twin += byte == '\n' ? "\r\n" : std::string(1, byte);
+        }
+        return twin;
+    };
+    auto expectSameRun = [](const std::vector<std::string>& args, const std::string& text,
+                            const std::string& changed) {
+        RunResult expected = runOligotally(args, text);
+        RunResult result = runOligotally(args, changed);
+        EXPECT_EQ(maskSeconds(result.out), maskSeconds(expected.out));
+        EXPECT_EQ(result.err, expected.err);
+        EXPECT_EQ(result.status, expected.status);
+    };
+
+    const std::string example = oligotally_test::readFile(OLIGOTALLY_EXAMPLE_READS);
+    ASSERT_NE(example.find(">read12"), std::string::npos);
+    {
+        SCOPED_TRACE("example reads");
+        expectSameRun({"11", "10007", "0", "0", "3"}, example, crlfTwin(example));
+        RunResult twin = runOligotally({"21", "3001", "0", "0", "0"}, crlfTwin(example));
+        EXPECT_NE(maskSeconds(twin.out).find("Total reads: 13\tmers: 1223\tslicemers: 1223\t"
+                                             "distinct: 568\tseconds: #\n"),
+                  std::string::npos)
+            << twin.out;
+    }
+
+    struct Setting
+    {
+        int k;
+        uint32_t size;
+        int records;
+    };
+    const Setting settings[] = {
+        {4, 43, 40}, {11, 997, 40}, {21, 1009, 60}, {31, 50021, 300}, {32, 4194319, 300},
+    };
+    for (const Setting& setting : settings)
+    {
+        uint64_t seed = 3000 + setting.size;
+        SCOPED_TRACE("k " + std::to_string(setting.k) + " size " + std::to_string(setting.size) +
+                     " seed " + std::to_string(seed));
+        std::mt19937_64 random(seed);
+        std::string text = randomFasta(random, setting.records, 300);
+        std::string sprinkled;
+        for (char byte : text)
+        {
+            while (random() % 16 == 0)
+            {
+                sprinkled += '\r';
+            }
+            sprinkled += byte;
+        }
+        std::vector<std::string> args = {argument(static_cast<uint64_t>(setting.k)),
+                                         argument(setting.size), "0", "0", "1"};
+        expectSameRun(args, text, crlfTwin(text));
+        expectSameRun(args, text, sprinkled);
     }
 }
 

@@ -118,6 +118,7 @@ class Model
             {
             case '\t':
             case '\n':
+            case '\r':
             case ' ':
             case '*':
                 continue;
@@ -317,8 +318,8 @@ struct Shape
     int records;
     int maxLength;
     int lower;
-    int reset; // N, CR, 0xFF, digits, control bytes
-    int pad;   // space, tab, '*', newline
+    int reset; // N, 0xFF, digits, control bytes
+    int pad;   // space, tab, '*', newline, carriage return
     int midHeader;
     bool crlf;
 };
@@ -329,8 +330,8 @@ std::string randomInput(std::mt19937_64& random, const Shape& shape)
     std::uniform_int_distribution<int> permille(0, 999);
     std::uniform_int_distribution<int> length(0, shape.maxLength);
     const std::string letters = shape.letters;
-    const char resets[] = {'N', 'n', '\r', '\xff', '\x80', '0', '-', '\0', 'x', 'U', '\x7f'};
-    const char pads[] = {' ', '\t', '*', '\n'};
+    const char resets[] = {'N', 'n', '\xff', '\x80', '0', '-', '\0', 'x', 'U', '\x7f', '\x0b'};
+    const char pads[] = {' ', '\t', '*', '\n', '\r'};
     const char* lineEnd = shape.crlf ? "\r\n" : "\n";
     for (int record = 0; record < shape.records; ++record)
     {
