@@ -3,6 +3,7 @@
 #include "assembly/AceFile.h"
 
 #include "foundation/CLibraryAdditions.h"
+#include "foundation/FileUtils.h"
 #include "foundation/ParseUtils.h"
 
 #include <stdlib.h>
@@ -360,56 +361,12 @@ std::string_view AfName(size_t k)
 
 bool ReadAceLine(std::istream& in)
 {
-    const bool ok = ReadIntoLineBuffer(in);
-    std::streamsize stored = in.gcount();
-    if (ok)
-    {
-        // A newline that ended the line is counted, though not stored.
-        if (!in.eof())
-        {
-            --stored;
-        }
-        if (stored > 0 && readbuf[stored - 1] == '\r')
-        {
-            readbuf[stored - 1] = '\0';
-        }
-        return true;
-    }
-    if (in.bad() || in.eof() || stored != kReadBufSize - 1)
-    {
-        return false;
-    }
-    // The buffer is full and the next character is not a newline: a carriage return before the
-    // newline, or before the end of input, still ends the line whole.
-    using Traits = std::char_traits<char>;
-    std::streambuf* buffer = in.rdbuf();
-    if (!Traits::eq_int_type(buffer->sgetc(), Traits::to_int_type('\r')))
-    {
-        return false;
-    }
-    buffer->sbumpc();
-    const Traits::int_type after = buffer->sgetc();
-    if (Traits::eq_int_type(after, Traits::to_int_type('\n')))
-    {
-        buffer->sbumpc();
-        in.clear();
-        return true;
-    }
-    if (Traits::eq_int_type(after, Traits::eof()))
-    {
-        in.clear(std::ios::eofbit);
-        return true;
-    }
-    // Too long after all; the carriage return stays unread.
-    buffer->sungetc();
-    return false;
+    return ReadListLine(in);
 }
 
 bool GetAceLine(std::istream& in, std::string& line)
 {
-    const bool ok = ReadAceLine(in);
-    line.assign(readbuf);
-    return ok;
+    return GetListLine(in, line);
 }
 
 bool ContainsWSPadded(std::string& line, std::string keyword)
@@ -605,10 +562,13 @@ void AceFile::Read(std::istream& in)
     mIsConsistent = true;
     std::string line;
     GetAceLine(in, line);
+    // A file whose first line is a CO record has no AS line: it counts nothing, and the line is
+    // its first contig's.
+    const bool counted = RecordOf(line) != Record::CO;
     int next = 0;
-    mNumContigs = GetNextInteger(line, 0, next);
-    mNumReads = GetNextInteger(line, next, next);
-    // A negative count holds no contig: every CO record then ends the process as an excess one.
+    mNumContigs = counted ? GetNextInteger(line, 0, next) : 0;
+    mNumReads = counted ? GetNextInteger(line, next, next) : 0;
+    // A negative count holds no contig. Contigs past the count are added as they come (ParseCO).
     const int wanted = mNumContigs < 0 ? 0 : mNumContigs;
     try
     {
@@ -616,14 +576,17 @@ void AceFile::Read(std::istream& in)
     }
     catch (const std::exception&)
     {
-        std::cout.flush();
-        std::cerr << "ERROR: Unable to allocate contigs=" << mNumContigs << "\n";
-        std::cerr.flush();
-        exit(1);
+        // The list stays as it was; the contigs of the file are added as they come.
+        std::cerr << "WARNING: Unable to allocate contigs=" << mNumContigs
+                  << "; only the contigs read are kept\n";
+        mIsConsistent = false;
     }
 
     int contigIndex = 0;
-    line.clear();
+    if (counted)
+    {
+        line.clear();
+    }
     do
     {
         bool told = false;
@@ -706,14 +669,15 @@ void AceFile::Read(std::istream& in)
 
 std::string AceFile::ParseCO(std::istream& in, std::string& line, int& contigIndex)
 {
-    if (contigIndex < 0 || static_cast<size_t>(contigIndex) >= mContigs.size())
+    // A contig past the end of the list (more CO records than the AS line counts, or the list
+    // could not be sized to the count) is added there; a negative index, which no reading gives,
+    // adds one at the end.
+    const size_t at = contigIndex < 0 ? mContigs.size() : static_cast<size_t>(contigIndex);
+    if (at >= mContigs.size())
     {
-        std::cout.flush();
-        std::cerr << "ContigNum=" << contigIndex << " (*this).size=" << mContigs.size() << "\n";
-        std::cerr.flush();
-        exit(1);
+        mContigs.resize(at + 1);
     }
-    Contig& c = mContigs[contigIndex];
+    Contig& c = mContigs[at];
     c.mBases.clear();
     c.mReads.mSeqs.clear();
     c.mAlignStart.clear();
@@ -726,6 +690,12 @@ std::string AceFile::ParseCO(std::istream& in, std::string& line, int& contigInd
     c.mNumPaddedBases = GetNextInteger(line, next, next);
     c.mNumReads = GetNextInteger(line, next, next);
     c.mNumBaseSeqs = GetNextInteger(line, next, next);
+    if (contigIndex < 0 || contigIndex >= mNumContigs)
+    {
+        std::cerr << "WARNING: contig " << c.mName << " is past the " << mNumContigs
+                  << " contigs of the AS line; read all the same\n";
+        mIsConsistent = false;
+    }
     GatherSequenceLines(in, line, c.mNumPaddedBases);
     AppendBases(c, gBases);
     if (c.mNumPaddedBases != static_cast<int>(c.mBases.size()))
@@ -750,12 +720,19 @@ std::string AceFile::ParseBQ(std::istream& in, std::string& line, int& contigInd
     size_t p = 0;
     size_t taken = 0;
     std::vector<int> lineValues;
+    bool twice = false;
     ForEachAceLine(in, line, [&](std::string& l) {
         // A line that starts a record (the AF lines, or the next contig right after the values)
         // ends them as a blank line does, and is handed on; so does a line without a number (the
-        // consensus of a contig whose CO line is missing).
+        // consensus of a contig whose CO line is missing). The BQ line written twice is passed
+        // over (and told).
         if (ContainsOnlyWS(l) || RecordOf(l) != Record::None || !HoldsNumber(l))
         {
+            if (!twice && taken == 0 && RecordOf(l) == Record::BQ)
+            {
+                twice = true;
+                return false;
+            }
             return true;
         }
         lineValues.clear();
@@ -774,6 +751,11 @@ std::string AceFile::ParseBQ(std::istream& in, std::string& line, int& contigInd
         }
         return false;
     });
+    if (twice)
+    {
+        std::cerr << "WARNING: contig " << c.mName << " has its BQ line twice\n";
+        mIsConsistent = false;
+    }
     const size_t unpadded =
         consensus.size() - static_cast<size_t>(std::count(consensus.begin(), consensus.end(), '*'));
     if (taken != unpadded)

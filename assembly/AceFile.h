@@ -241,19 +241,23 @@ class AceFile
 
     // ACE reader (AceFile.cpp). Read fills the contigs from the stream through readbuf (a
     // carriage return before a newline belongs to the line end, see GetAceLine) and reports
-    // count mismatches on standard error (mIsConsistent false); more CO records than the AS line
-    // announces (any, when its count is negative) end the process with status 1. A line starts a
-    // record when its first word is the record's keyword (CO, BQ, AF, BS, RD, QA, DS, or a tag
-    // opener RT{, CT{, WA{), followed by whitespace or the line's end; a keyword inside other
-    // text starts nothing. A contig's sections are searched in their order, BQ, AF, BS, RD: a
-    // record of a later section means the contig lacks the one searched (a contig without reads
-    // has no AF, BS or RD lines, some assemblers write no BS lines), and a CO record, or one of a
-    // section already passed, ends the contig. A consensus and a read's bases end at a blank line
-    // or a line that starts a record, the quality values also at a line without a number. Every
-    // RD record takes its own read slot (a read without a DS line keeps an empty description),
-    // and a DS line without a slot of its own is ignored; a read's QA line stays with it (an
-    // empty one in mQALines for a read without one, when others have theirs). Each read takes
-    // the AF line of its own name (reads of one name take that name's AF lines in turn);
+    // count mismatches on standard error (mIsConsistent false). Every contig of the file is read
+    // as it would be from a file of its own: a CO record past the count of the AS line (any,
+    // when the count is negative, the AS line is missing, or the file is two ACE files joined) is
+    // read into a contig added at the end, told with its name; a first line that is a CO record
+    // is that contig's, and the file counts no contigs and no reads. A count that cannot be
+    // allocated is told, and only the contigs read are kept. Nothing read ends the process. A
+    // line starts a record when its first word is the record's keyword (CO, BQ, AF, BS, RD, QA,
+    // DS, or a tag opener RT{, CT{, WA{), followed by whitespace or the line's end; a keyword
+    // inside other text starts nothing. A contig's sections are searched in their order, BQ, AF,
+    // BS, RD: a record of a later section means the contig lacks the one searched (a contig without
+    // reads has no AF, BS or RD lines, some assemblers write no BS lines), and a CO record, or one
+    // of a section already passed, ends the contig. A consensus and a read's bases end at a blank
+    // line or a line that starts a record, the quality values also at a line without a number.
+    // Every RD record takes its own read slot (a read without a DS line keeps an empty
+    // description), and a DS line without a slot of its own is ignored; a read's QA line stays with
+    // it (an empty one in mQALines for a read without one, when others have theirs). Each read
+    // takes the AF line of its own name (reads of one name take that name's AF lines in turn);
     // mAlignStart and mAlignDir stand parallel to the reads, with no start for a read without an
     // AF line (kNoAlignStart). What does not agree with the file's own counts is told on standard
     // error, naming the contig or read, and marks the assembly inconsistent: a read without an AF
@@ -327,10 +331,12 @@ bool ContainsWSPadded(std::string& line, std::string keyword);
 bool FindTokenPlusWS(std::istream& in, std::string keyword, std::string& line);
 bool FindToken(std::istream& in, std::string keyword, std::string& line);
 
-// Line input of the ACE and quality-file readers (AceFile.cpp): ReadIntoLineBuffer and GetLine,
-// except that a carriage return just before the newline, or at the end of a last line without
-// one, belongs to the line end and is not delivered, so that a file with CRLF line ends reads
-// exactly as its twin with LF line ends. A carriage return elsewhere stays in the line.
+// Line input of the ACE and quality-file readers (AceFile.cpp): the list-line reader of the
+// foundation (ReadListLine and GetListLine, FileUtils.h), so that a carriage return just before
+// the newline, or at the end of a last line without one, belongs to the line end and is not
+// delivered, and a file with CRLF line ends reads exactly as its twin with LF line ends. A
+// carriage return elsewhere stays in the line. A read error shows in the stream state as for any
+// line, also right after a line of the most characters a line holds.
 bool ReadAceLine(std::istream& in);
 bool GetAceLine(std::istream& in, std::string& line);
 

@@ -170,6 +170,9 @@ std::string CrLf(const std::string& text)
     return out;
 }
 
+// Real-shaped files with one line deleted, and with one line written twice, every line in turn:
+// each reading equals the whole file's, or differs only in the record that held the line and
+// tells it; the process never ends.
 TEST(AceFileDamage, EveryLineOfRealShapedFiles)
 {
     struct Row
@@ -195,42 +198,128 @@ TEST(AceFileDamage, EveryLineOfRealShapedFiles)
         const std::vector<acedeletion::OwnedLine> lines = acedeletion::OwnedLines(row.text);
         const std::vector<acedeletion::OwnedLine> twinLines = acedeletion::OwnedLines(twinText);
         ASSERT_EQ(twinLines.size(), lines.size());
-        for (size_t k = 0; k < lines.size(); ++k)
+        for (const acedeletion::Damage damage :
+             {acedeletion::Damage::LineDeleted, acedeletion::Damage::LineTwice})
         {
-            const acedeletion::OwnedLine& line = lines[k];
-            const std::string cut = acedeletion::WithoutLine(row.text, line);
-            const std::string twinCut = acedeletion::WithoutLine(twinText, twinLines[k]);
-            SCOPED_TRACE("without line " + std::to_string(k + 1) + " [" +
-                         row.text.substr(line.mBegin, line.mEnd - line.mBegin) + "]");
-            if (!acedeletion::ReaderStaysInProcess(cut))
+            const bool deleted = damage == acedeletion::Damage::LineDeleted;
+            const auto damaged = [&](const std::string& text, const acedeletion::OwnedLine& line) {
+                return deleted ? acedeletion::WithoutLine(text, line)
+                               : acedeletion::WithLineTwice(text, line);
+            };
+            for (size_t k = 0; k < lines.size(); ++k)
             {
-                // Without its AS line the file announces fewer contigs than it holds: the
-                // reader ends the process at the first one it has no room for.
-                EXPECT_EQ(k, 0u);
-                for (const std::string& text : {cut, twinCut})
-                {
-                    EXPECT_EXIT(
-                        {
-                            AceFile ace;
-                            std::istringstream in(text);
-                            ace.Read(in);
-                        },
-                        testing::ExitedWithCode(1), "^ContigNum=");
-                }
-                continue;
+                const acedeletion::OwnedLine& line = lines[k];
+                SCOPED_TRACE(std::string(deleted ? "without" : "with twice") + " line " +
+                             std::to_string(k + 1) + " [" +
+                             row.text.substr(line.mBegin, line.mEnd - line.mBegin) + "]");
+                acedeletion::Reading reading;
+                acedeletion::ReadText(damaged(row.text, line), reading);
+                EXPECT_EQ(acedeletion::CheckDamage(whole, line, reading, damage), "")
+                    << "messages:\n"
+                    << reading.mErr << "reading:\n"
+                    << acedeletion::Describe(reading.mAce);
+                // The CR LF twin reads alike, messages included.
+                acedeletion::Reading twin;
+                acedeletion::ReadText(damaged(twinText, twinLines[k]), twin);
+                EXPECT_EQ(twin.mErr, reading.mErr);
+                EXPECT_EQ(acedeletion::Describe(twin.mAce), acedeletion::Describe(reading.mAce));
             }
-            acedeletion::Reading damaged;
-            acedeletion::ReadText(cut, damaged);
-            EXPECT_EQ(acedeletion::CheckDeletion(whole, line, damaged), "")
-                << "messages:\n"
-                << damaged.mErr << "reading:\n"
-                << acedeletion::Describe(damaged.mAce);
-            // The CR LF twin reads alike, messages included.
-            acedeletion::Reading twin;
-            acedeletion::ReadText(twinCut, twin);
-            EXPECT_EQ(twin.mErr, damaged.mErr);
-            EXPECT_EQ(acedeletion::Describe(twin.mAce), acedeletion::Describe(damaged.mAce));
         }
+    }
+}
+
+// Each contig of the text's reading as the contig writer writes it, and the reading's messages.
+std::vector<std::string> WrittenContigs(const std::string& text, std::string& messages,
+                                        bool& consistent)
+{
+    acedeletion::Reading reading;
+    acedeletion::ReadText(text, reading);
+    messages = reading.mErr;
+    consistent = reading.mAce.mIsConsistent;
+    std::vector<std::string> written;
+    acedeletion::CaptureStreams capture;
+    for (Contig& c : reading.mAce.mContigs)
+    {
+        std::ostringstream out;
+        c.WriteAce(out);
+        written.push_back(out.str());
+    }
+    return written;
+}
+
+TEST(AceFileDamage, EveryContigReadAsFromItsOwnFile)
+{
+    // A file whose AS line is missing or counts too few contigs, and ACE files joined with cat:
+    // every contig reads as it does from its own whole file, and each one past the count is
+    // told by name.
+    std::string phrap = DataFile("phrap-two-contigs.ace");
+    ASSERT_FALSE(phrap.empty());
+    if (phrap.back() != '\n')
+    {
+        phrap += '\n'; // joined, its last line would take the next file's first one in
+    }
+    const std::string three = kThreeContigs;
+    const std::string threeBody = three.substr(three.find('\n') + 1);
+    struct Row
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::string> parts; // the files whose contigs it holds, in order
+        std::vector<std::string> past;  // the contigs told past the count
+    };
+    const std::vector<std::string> allThree = {"Contig1", "Contig2", "Contig3"};
+    const Row rows[] = {
+        {"ASLineMissing", threeBody, {three}, allThree},
+        {"ASLineAndBlankLineMissing", threeBody.substr(1), {three}, allThree},
+        {"ASCountTooLow", "AS 1 8\n" + threeBody, {three}, {"Contig2", "Contig3"}},
+        {"TwoFilesJoined", three + phrap, {three, phrap}, {"Contig1", "Contig2"}},
+        {"TwoFilesJoinedTheOtherWay", phrap + three, {phrap, three}, allThree},
+        {"OneFileTwice", three + three, {three, three}, allThree},
+        {"TwoFilesJoinedWithCRLF", CrLf(three + phrap), {three, phrap}, {"Contig1", "Contig2"}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::string messages;
+        bool consistent = true;
+        const std::vector<std::string> contigs = WrittenContigs(row.text, messages, consistent);
+        std::vector<std::string> expected;
+        for (const std::string& part : row.parts)
+        {
+            std::string alone;
+            bool whole = false;
+            for (const std::string& c : WrittenContigs(part, alone, whole))
+            {
+                expected.push_back(c);
+            }
+            ASSERT_EQ(alone, "");
+        }
+        ASSERT_EQ(contigs.size(), expected.size());
+        for (size_t k = 0; k < contigs.size(); ++k)
+        {
+            EXPECT_EQ(contigs[k], expected[k]) << "contig " << k;
+        }
+        EXPECT_FALSE(consistent);
+        std::string past;
+        for (const std::string& name : row.past)
+        {
+            past += "WARNING: contig " + name + " is past the ";
+        }
+        std::string told;
+        for (size_t at = messages.find("WARNING: contig "); at != std::string::npos;
+             at = messages.find("WARNING: contig ", at + 1))
+        {
+            const size_t end = messages.find(" is past the ", at);
+            if (end != std::string::npos && messages.find('\n', at) > end)
+            {
+                told += messages.substr(at, end - at) + " is past the ";
+            }
+        }
+        EXPECT_EQ(told, past) << messages;
+        const std::string seen =
+            "INCONSISTENT ACE FILE: Contigs seen = " + std::to_string(expected.size()) +
+            " contigs reported=";
+        EXPECT_NE(messages.find(seen), std::string::npos) << messages;
     }
 }
 

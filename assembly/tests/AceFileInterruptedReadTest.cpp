@@ -1,6 +1,8 @@
 // Loading an ACE file whose reads are interrupted by signals, sparsely or densely: a plain file,
 // its gzip twin and a pipe load every read as an undisturbed load does, in about the time of one.
-// The loads run in a probe program with the fault library preloaded.
+// A read that fails is told as the end of an incomplete assembly. The loads run in a probe
+// program with the fault library preloaded.
+#include "foundation/CLibraryAdditions.h"
 #include "foundation/tests/ProbeProcess.h"
 #include "foundation/tests/TempDir.h"
 
@@ -36,6 +38,13 @@ ProbeRun Probe(const TempDir& dir, const std::string& name,
         arguments.push_back(source);
     }
     return RunProbe(dir, VELMOR_ACE_LOAD_PROBE, arguments, faults, VELMOR_FAULT_LIBRARY, kSeconds);
+}
+
+// Loads name through ReadAll (a plain file stream for a plain file) under faults.
+ProbeRun ProbeReadAll(const TempDir& dir, const std::string& name, const ProbeFaults& faults)
+{
+    return RunProbe(dir, VELMOR_ACE_LOAD_PROBE, {"--readall", name}, faults, VELMOR_FAULT_LIBRARY,
+                    kSeconds);
 }
 
 // Contigs of 400 bases with reads of 100, bases from a fixed seed. Eight contigs of 125 reads
@@ -227,6 +236,61 @@ TEST(AceFileInterruptedRead, PipesLoadEveryRead)
             EXPECT_EQ(run.err, "");
             EXPECT_TRUE(run.out == undisturbed.out);
         }
+    }
+}
+
+// A read error between the carriage return and the newline of a line of the most characters a
+// line holds: the reading stops there, with the line read whole, and the load tells that the
+// assembly is incomplete, through a plain file stream (ReadAll) and through igzstream (Read)
+// alike. The stream's buffer used to be read directly there: the plain file stream's failure
+// escaped the reader and ended the program, and igzstream's was cleared from the stream state,
+// so that the load looked whole.
+TEST(AceFileInterruptedRead, ReadErrorAfterTheLongestLineIsTold)
+{
+    TempDir dir;
+    ASSERT_TRUE(dir.Ok());
+    const size_t longest = kReadBufSize - 1;
+    // igzstream gives up what it had in hand when a read fails: the newline stands where both its
+    // reads of the file (8192 bytes, then 16384 at a time) and its refills (299 characters) begin,
+    // so that the carriage return is delivered before the read that fails.
+    const size_t newlineAt = 299 * 8192;
+    const std::string as = "AS 1 1\n";
+    const std::string co = "CO c " + std::to_string(longest) + " 1 1 U\n";
+    // Blank lines of spaces up to the CO line.
+    std::string pad(newlineAt - (as.size() + co.size() + longest + 1), ' ');
+    for (size_t at = 999; at < pad.size(); at += 1000)
+    {
+        pad[at] = '\n';
+    }
+    pad.back() = '\n';
+    const std::string text = as + pad + co + std::string(longest, 'A') +
+                             "\r\n\nBQ\n20\n\nAF r U 1\nBS 1 1 r\n\nRD r 1 0 0\nA\n\nDS x\n";
+    ASSERT_EQ(text.substr(newlineAt - 1, 2), "\r\n");
+    const std::string ace = dir.Write("a.ace", text);
+    dir.Write("a.qual", "");
+    const ProbeFaults faults{ace, std::to_string(newlineAt) + "-", 0, ""};
+    const std::string incomplete =
+        "ERROR: reading " + ace + " failed; the assembly is incomplete.\n";
+    struct Row
+    {
+        const char* name;
+        ProbeRun run;
+    };
+    const Row rows[] = {
+        {"PlainFileStream", ProbeReadAll(dir, ace, faults)},
+        {"Igzstream", Probe(dir, ace, faults)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.run.status, 0);
+        const std::string& err = row.run.err;
+        EXPECT_NE(err.find(incomplete), std::string::npos) << err.substr(0, 2000);
+        // The consensus is the long line whole, and nothing after it was read.
+        EXPECT_EQ(err.find("PaddedBases"), std::string::npos) << err.substr(0, 2000);
+        EXPECT_NE(err.find("WARNING: contig c has no BQ section\n"), std::string::npos);
+        EXPECT_TRUE(row.run.out.compare(0, 18, "contigs 1 reads 0 ") == 0)
+            << row.run.out.substr(0, 100);
     }
 }
 

@@ -354,38 +354,75 @@ TEST(AceFileRead, SearchFunctions)
     EXPECT_EQ(line, "xAFz");
 }
 
-TEST(AceFileRead, ExcessContigRecordEndsTheProcess)
+TEST(AceFileRead, ContigsPastTheASCountAreRead)
 {
-    const std::string contig =
-        "CO c 1 1 1 U\nA\n\nBQ\n1\n\nAF r U 1\nBS 1 1 r\n\nRD r 1 0 0\nA\n\nDS x\n\n";
-    EXPECT_EXIT(
+    const auto contig = [](const std::string& name) {
+        return "CO " + name + " 1 1 1 U\nA\n\nBQ\n1\n\nAF r" + name + " U 1\nBS 1 1 r" + name +
+               "\n\nRD r" + name + " 1 0 0\nA\n\nDS x\n\n";
+    };
+    struct Row
+    {
+        const char* name;
+        std::string first;
+        const char* messages;
+    };
+    const Row rows[] = {
+        {"CountTooLow", "AS 2 3\n",
+         "WARNING: contig c3 is past the 2 contigs of the AS line; read all the same\n"
+         "INCONSISTENT ACE FILE: Contigs seen = 3 contigs reported=2\n"},
+        {"NegativeCount", "AS -1 3\n",
+         "WARNING: contig c1 is past the -1 contigs of the AS line; read all the same\n"
+         "WARNING: contig c2 is past the -1 contigs of the AS line; read all the same\n"
+         "WARNING: contig c3 is past the -1 contigs of the AS line; read all the same\n"
+         "INCONSISTENT ACE FILE: Contigs seen = 3 contigs reported=-1\n"},
+        // The first line is the first contig's: the file counts nothing.
+        {"NoASLine", "",
+         "WARNING: contig c1 is past the 0 contigs of the AS line; read all the same\n"
+         "WARNING: contig c2 is past the 0 contigs of the AS line; read all the same\n"
+         "WARNING: contig c3 is past the 0 contigs of the AS line; read all the same\n"
+         "INCONSISTENT ACE FILE: Contigs seen = 3 contigs reported=0\n"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        AceFile ace;
+        EXPECT_EQ(ReadAceText(ace, row.first + contig("c1") + contig("c2") + contig("c3")),
+                  row.messages);
+        EXPECT_FALSE(ace.mIsConsistent);
+        ASSERT_EQ(ace.mContigs.size(), 3u);
+        for (int k = 0; k < 3; ++k)
         {
-            AceFile ace;
-            std::istringstream in("AS 2 0\n\n" + contig + contig + contig);
-            ace.Read(in);
-        },
-        testing::ExitedWithCode(1), "^ContigNum=2 \\(\\*this\\)\\.size=2\n$");
-    EXPECT_EXIT(
-        {
-            AceFile ace;
-            std::istringstream in("AS -1 0\n\n" + contig);
-            ace.Read(in);
-        },
-        testing::ExitedWithCode(1), "^ContigNum=0 \\(\\*this\\)\\.size=0\n$");
+            const Contig& c = ace.mContigs[k];
+            const std::string name = "c" + std::to_string(k + 1);
+            EXPECT_EQ(c.mName, name);
+            EXPECT_EQ(BasesOf(c), "A");
+            ASSERT_EQ(c.mReads.mSeqs.size(), 1u);
+            EXPECT_EQ(c.mReads.mSeqs[0].mName, "r" + name);
+            EXPECT_EQ(c.mAlignStart, std::vector<int>{1});
+            EXPECT_EQ(c.mBaseSegments.size(), 1u);
+        }
+    }
 }
 
-TEST(AceFileRead, UnallocatableContigCountEndsTheProcess)
+TEST(AceFileRead, UnallocatableContigCountKeepsTheContigsRead)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer stops oversized allocations itself";
 #else
+    // In a process of its own, which ends with status 0 when the contig was read.
     EXPECT_EXIT(
         {
             AceFile ace;
-            std::istringstream in("AS 2147483647 1\n");
+            std::istringstream in("AS 2147483647 1\n\nCO c 1 1 1 U\nA\n\nBQ\n1\n\n"
+                                  "AF r U 1\nBS 1 1 r\n\nRD r 1 0 0\nA\n\nDS x\n");
             ace.Read(in);
+            const bool read = ace.mContigs.size() == 1 && ace.mContigs[0].mName == "c" &&
+                              ace.mContigs[0].mReads.mSeqs.size() == 1 && !ace.mIsConsistent;
+            exit(read ? 0 : 1);
         },
-        testing::ExitedWithCode(1), "^ERROR: Unable to allocate contigs=2147483647\n$");
+        testing::ExitedWithCode(0),
+        "^WARNING: Unable to allocate contigs=2147483647; only the contigs read are kept\n"
+        "INCONSISTENT ACE FILE: Contigs seen = 1 contigs reported=2147483647\n$");
 #endif
 }
 
@@ -734,20 +771,30 @@ class LiteralAceReader
     {
         mAce.mIsConsistent = true;
         Next();
+        // A first line that is a CO record is no AS line: no counts, and the line is a contig's.
+        const bool counted = RecordOf(mLine) != "CO";
         int next = 0;
-        mAce.mNumContigs = GetNextInteger(mLine, 0, next);
-        mAce.mNumReads = GetNextInteger(mLine, next, next);
+        mAce.mNumContigs = counted ? GetNextInteger(mLine, 0, next) : 0;
+        mAce.mNumReads = counted ? GetNextInteger(mLine, next, next) : 0;
         mAce.mContigs.resize(static_cast<size_t>(std::max(0, mAce.mNumContigs)));
         int c = 0;
-        mLine.clear();
+        if (counted)
+        {
+            mLine.clear();
+        }
         do
         {
             if (!SearchContig(c))
             {
                 continue;
             }
+            // A contig past the AS line's count is added, and told once its name is read.
+            if (static_cast<size_t>(c) >= mAce.mContigs.size())
+            {
+                mAce.mContigs.resize(static_cast<size_t>(c) + 1);
+            }
             Contig& k = mAce.mContigs.at(static_cast<size_t>(c));
-            ParseCO(k);
+            ParseCO(k, c >= mAce.mNumContigs);
             int found = Search(1);
             if (found == kFound)
             {
@@ -966,7 +1013,7 @@ class LiteralAceReader
             }
         }
     }
-    void ParseCO(Contig& k)
+    void ParseCO(Contig& k, bool pastTheCount)
     {
         k.mBases.clear();
         k.mReads.mSeqs.clear();
@@ -977,6 +1024,11 @@ class LiteralAceReader
         k.mNumPaddedBases = GetNextInteger(mLine, next, next);
         k.mNumReads = GetNextInteger(mLine, next, next);
         k.mNumBaseSeqs = GetNextInteger(mLine, next, next);
+        if (pastTheCount)
+        {
+            Tell("WARNING: contig " + k.mName + " is past the " + std::to_string(mAce.mNumContigs) +
+                 " contigs of the AS line; read all the same");
+        }
         Gather(k, k.mNumPaddedBases);
         if (k.mNumPaddedBases != static_cast<int>(k.mBases.size()))
         {
@@ -991,9 +1043,20 @@ class LiteralAceReader
         k.mQuality.mValues.clear();
         size_t p = 0;
         size_t taken = 0;
+        bool twice = false;
         for (;;)
         {
             Next();
+            // The BQ line written twice: passed over, and told.
+            if (!twice && taken == 0 && RecordOf(mLine) == "BQ")
+            {
+                twice = true;
+                if (Ended())
+                {
+                    break;
+                }
+                continue;
+            }
             // A line without a word that strtol reads a number from ends the values too.
             bool number = false;
             for (size_t at = mLine.find_first_not_of(" \t\n"); at != std::string::npos && !number;
@@ -1023,6 +1086,10 @@ class LiteralAceReader
             {
                 break;
             }
+        }
+        if (twice)
+        {
+            Tell("WARNING: contig " + k.mName + " has its BQ line twice");
         }
         const size_t unpadded = static_cast<size_t>(
             std::count_if(k.mBases.begin(), k.mBases.end(), [](char b) { return b != '*'; }));
@@ -1418,6 +1485,14 @@ TEST(AceFileRead, NoisyFilesReadAsTheStepsSay)
         if (below(2))
         {
             text.pop_back(); // the last line without its newline
+        }
+        // Some files count fewer contigs than they hold (or -1), or have no AS line.
+        const int count = below(8);
+        if (count < 2)
+        {
+            const std::string rest = text.substr(text.find('\n'));
+            text = count == 0 ? rest.substr(1)
+                              : "AS " + std::to_string(below(coLines + 1) - 1) + " 9" + rest;
         }
         SCOPED_TRACE(text);
 

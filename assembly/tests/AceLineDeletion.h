@@ -1,7 +1,7 @@
-// Single-line deletions of ACE text: the record each line belongs to, the reading of a text with
-// its messages, and the check that a deletion changed only the record that held the line and
-// that the reader told what it changed. Shared by the reader tests and the fuzz targets, so it
-// uses no test framework.
+// Single-line deletions and duplications of ACE text: the record each line belongs to, the
+// reading of a text with its messages, and the check that a deletion or a duplication changed
+// only the record that held the line and that the reader told what it changed. Shared by the
+// reader tests and the fuzz targets, so it uses no test framework.
 #pragma once
 
 #include "assembly/AceFile.h"
@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace acedeletion {
@@ -64,40 +65,16 @@ inline void ReadText(const std::string& text, Reading& reading)
     reading.mOut = capture.Out();
 }
 
-// The reader ends the process, as specified, on more CO records than its AS line announces, and
-// allocates the announced contigs up front. True when neither can happen: the AS count (read as
-// the reader reads it) is 0 to 100 and no more lines can be CO records than that, counting every
-// line that may read as one.
-inline bool ReaderStaysInProcess(const std::string& text)
+// The reader allocates the contigs its AS line announces up front. True when the count (read as
+// the reader reads it: from the first line, none when that is a CO record) is at most 100, so
+// that a run that reads many texts stays within a few megabytes.
+inline bool AnnouncesFewContigs(const std::string& text)
 {
     std::istringstream in(text);
     std::string first;
     GetLine(in, first);
     int next = 0;
-    const int contigs = GetNextInteger(first, 0, next);
-    if (contigs < 0 || contigs > 100)
-    {
-        return false;
-    }
-    int records = 0;
-    for (size_t begin = 0; begin <= text.size();)
-    {
-        size_t end = text.find('\n', begin);
-        end = end == std::string::npos ? text.size() : end;
-        const size_t at = text.find_first_not_of(" \t", begin);
-        if (at != std::string::npos && at + 1 < end && text.compare(at, 2, "CO") == 0)
-        {
-            // A carriage return or a NUL character may end the line as the reader reads it.
-            const size_t after = at + 2;
-            if (after == end || text[after] == ' ' || text[after] == '\t' || text[after] == '\r' ||
-                text[after] == '\0')
-            {
-                ++records;
-            }
-        }
-        begin = end + 1;
-    }
-    return records <= contigs;
+    return GetNextInteger(first, 0, next) <= 100;
 }
 
 // The line as the reader sees it: without the carriage return of a CR LF line end, and up to
@@ -195,6 +172,22 @@ inline std::string WithoutLine(const std::string& text, const OwnedLine& line)
 {
     return text.substr(0, line.mBegin) + text.substr(line.mEnd);
 }
+
+// The text with one of its lines written twice, the copy right after it; a last line without a
+// newline gets one between the two.
+inline std::string WithLineTwice(const std::string& text, const OwnedLine& line)
+{
+    const std::string bytes = text.substr(line.mBegin, line.mEnd - line.mBegin);
+    const bool ended = !bytes.empty() && bytes.back() == '\n';
+    return text.substr(0, line.mEnd) + (ended ? bytes : "\n" + bytes) + text.substr(line.mEnd);
+}
+
+// How a text was damaged: one of its lines deleted, or written twice.
+enum class Damage
+{
+    LineDeleted,
+    LineTwice,
+};
 
 // What the comparison looks at in a read: bases, start and orientation letter.
 inline std::string ReadState(const Contig& c, size_t i)
@@ -324,21 +317,64 @@ inline bool IsCleanReading(const Reading& reading, const std::string& quiet = st
     return true;
 }
 
-// Checks the reading of the text without line against the reading of the whole text, contig
-// by contig (by name; consensus and its qualities) and read by read (by name; bases, start and
-// letter): either nothing differs, or only the record that held the line does (the read of a
-// read's line with its contig's consensus and qualities, or the contig with its reads of a
-// contig's line); every difference is named on standard error (a contig whose CO line is gone
-// by its lost reads, or by any message when it had none), and the assembly is marked
-// inconsistent. Without the first line, from which the reader takes its counts, any contig may
-// differ as long as something is told. Standard output holds what it held for the whole text.
-// The whole text's reading is expected to be clean (IsCleanReading). Returns what is wrong,
-// empty when nothing is.
-inline std::string CheckDeletion(const Reading& whole, const OwnedLine& line,
-                                 const Reading& damaged)
+// The contig of the assembly that stands for w: of those with w's name, the first whose
+// consensus and qualities are w's, else the first; null when none has the name.
+inline const Contig* MatchingContig(const AceFile& ace, const Contig& w)
+{
+    const Contig* first = nullptr;
+    for (const Contig& c : ace.mContigs)
+    {
+        if (c.mName != w.mName)
+        {
+            continue;
+        }
+        if (ContigState(c) == ContigState(w))
+        {
+            return &c;
+        }
+        first = first == nullptr ? &c : first;
+    }
+    return first;
+}
+
+// How many of the contigs, or of a contig's reads, bear the name.
+inline size_t ContigsNamed(const AceFile& ace, const std::string& name)
+{
+    size_t n = 0;
+    for (const Contig& c : ace.mContigs)
+    {
+        n += c.mName == name ? 1 : 0;
+    }
+    return n;
+}
+
+inline size_t ReadsNamed(const Contig& c, const std::string& name)
+{
+    size_t n = 0;
+    for (const Sequence& r : c.mReads.mSeqs)
+    {
+        n += r.mName == name ? 1 : 0;
+    }
+    return n;
+}
+
+// Checks the reading of the damaged text (the text without line, or with line written twice)
+// against the reading of the whole text, contig by contig (by name; consensus and its
+// qualities) and read by read (by name; bases, start and letter; a name that stands more often
+// than in the whole text differs too): either nothing differs, or only the record that held the
+// line does (the read of a read's line with its contig's consensus and qualities, or the contig
+// with its reads of a contig's line); every difference is named on standard error (a contig
+// whose CO line is gone or doubled by its lost reads, or by any message when it had none), and
+// the assembly is marked inconsistent. Without the first line, from which the reader takes its
+// counts, any contig may differ as long as something is told. Standard output holds what it held
+// for the whole text. The whole text's reading is expected to be clean (IsCleanReading). Returns
+// what is wrong, empty when nothing is.
+inline std::string CheckDamage(const Reading& whole, const OwnedLine& line, const Reading& damaged,
+                               Damage damage)
 {
     std::string wrong;
     bool differs = false;
+    const bool asLineGone = line.mIsAS && damage == Damage::LineDeleted;
     const auto differ = [&](const std::string& contig, const std::string& read,
                             const std::string& what) {
         differs = true;
@@ -346,14 +382,14 @@ inline std::string CheckDeletion(const Reading& whole, const OwnedLine& line,
         // may read otherwise.
         // Within the record's contig, the consensus and its qualities may differ too.
         const bool allowed =
-            line.mIsAS || (!line.mContig.empty() && contig == line.mContig &&
+            asLineGone || (!line.mContig.empty() && contig == line.mContig &&
                            (line.mRead.empty() || read.empty() || read == line.mRead));
         if (!allowed)
         {
-            wrong += "not of the deleted line's record: " + what + "\n";
+            wrong += "not of the damaged line's record: " + what + "\n";
         }
         bool named = Names(damaged.mErr, read.empty() ? contig : read);
-        if (!named && ((read.empty() && line.mIsCO && contig == line.mContig) || line.mIsAS))
+        if (!named && ((read.empty() && line.mIsCO && contig == line.mContig) || asLineGone))
         {
             named = !damaged.mErr.empty();
         }
@@ -368,7 +404,7 @@ inline std::string CheckDeletion(const Reading& whole, const OwnedLine& line,
         {
             continue;
         }
-        const Contig* d = FindContig(damaged.mAce, w.mName);
+        const Contig* d = MatchingContig(damaged.mAce, w);
         if (d == nullptr)
         {
             differ(w.mName, "", "contig " + w.mName + " is gone");
@@ -377,6 +413,10 @@ inline std::string CheckDeletion(const Reading& whole, const OwnedLine& line,
                 differ(w.mName, r.mName, "read " + r.mName + " is gone with its contig");
             }
             continue;
+        }
+        if (ContigsNamed(damaged.mAce, w.mName) > 1)
+        {
+            differ(w.mName, "", "contig " + w.mName + " stands more than once");
         }
         if (ContigState(*d) != ContigState(w))
         {
@@ -391,12 +431,18 @@ inline std::string CheckDeletion(const Reading& whole, const OwnedLine& line,
             if (j < 0)
             {
                 differ(w.mName, name, "read " + name + " of contig " + w.mName + " is gone");
+                continue;
             }
-            else if (ReadState(*d, static_cast<size_t>(j)) != ReadState(w, i))
+            if (ReadState(*d, static_cast<size_t>(j)) != ReadState(w, i))
             {
                 differ(w.mName, name,
                        "read " + name + " reads [" + ReadState(*d, static_cast<size_t>(j)) +
                            "], whole [" + ReadState(w, i) + "]");
+            }
+            if (ReadsNamed(*d, name) > 1)
+            {
+                differ(w.mName, name,
+                       "read " + name + " stands more than once in contig " + w.mName);
             }
         }
         for (const Sequence& r : d->mReads.mSeqs)
@@ -426,29 +472,59 @@ inline std::string CheckDeletion(const Reading& whole, const OwnedLine& line,
     return wrong;
 }
 
-// Checks every single-line deletion of text against the whole text's reading (CheckDeletion),
-// each read by read(const std::string& text, Reading& reading); deletions after which the reader
-// would end the process are left out. Returns the first failure with its line, empty when none.
+// CheckDamage of the text without line.
+inline std::string CheckDeletion(const Reading& whole, const OwnedLine& line,
+                                 const Reading& damaged)
+{
+    return CheckDamage(whole, line, damaged, Damage::LineDeleted);
+}
+
+// CheckDamage of the text with line written twice.
+inline std::string CheckDuplication(const Reading& whole, const OwnedLine& line,
+                                    const Reading& damaged)
+{
+    return CheckDamage(whole, line, damaged, Damage::LineTwice);
+}
+
+// Checks every single-line deletion or duplication of text against the whole text's reading
+// (CheckDamage), each read by read(const std::string& text, Reading& reading); damaged texts
+// that announce more than a few contigs (AnnouncesFewContigs) are left out. Returns the first
+// failure with its line, empty when none.
 template <typename Reader>
-std::string CheckEveryDeletion(const std::string& text, const Reading& whole, Reader&& read)
+std::string CheckEveryLine(const std::string& text, const Reading& whole, Damage damage,
+                           Reader&& read)
 {
     for (const OwnedLine& line : OwnedLines(text))
     {
-        const std::string cut = WithoutLine(text, line);
-        if (!ReaderStaysInProcess(cut))
+        const std::string damaged =
+            damage == Damage::LineDeleted ? WithoutLine(text, line) : WithLineTwice(text, line);
+        if (!AnnouncesFewContigs(damaged))
         {
             continue;
         }
-        Reading damaged;
-        read(cut, damaged);
-        const std::string wrong = CheckDeletion(whole, line, damaged);
+        Reading reading;
+        read(damaged, reading);
+        const std::string wrong = CheckDamage(whole, line, reading, damage);
         if (!wrong.empty())
         {
-            return "without the line [" + text.substr(line.mBegin, line.mEnd - line.mBegin) +
-                   "]:\n" + wrong + "messages:\n" + damaged.mErr;
+            return std::string(damage == Damage::LineDeleted ? "without" : "with twice") +
+                   " the line [" + text.substr(line.mBegin, line.mEnd - line.mBegin) + "]:\n" +
+                   wrong + "messages:\n" + reading.mErr;
         }
     }
     return std::string();
+}
+
+template <typename Reader>
+std::string CheckEveryDeletion(const std::string& text, const Reading& whole, Reader&& read)
+{
+    return CheckEveryLine(text, whole, Damage::LineDeleted, std::forward<Reader>(read));
+}
+
+template <typename Reader>
+std::string CheckEveryDuplication(const std::string& text, const Reading& whole, Reader&& read)
+{
+    return CheckEveryLine(text, whole, Damage::LineTwice, std::forward<Reader>(read));
 }
 
 } // namespace acedeletion
