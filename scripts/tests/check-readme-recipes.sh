@@ -7,15 +7,17 @@
 # - every transcript block of the README (the first run, then the traps in its folder) against
 #   what it shows, with the programs under test and the installed scripts;
 # - `make run`'s comparison of the example outputs; velmor taken in as a subproject; the library
-#   example built against the installed tree, through CMake and pkg-config, and run on the
-#   huge-page heap;
+#   example of docs/library.md built against the installed tree, through CMake and pkg-config,
+#   and run on the huge-page heap;
 # - slices through xargs (and GNU parallel when installed), a Slurm job array (with a stand-in for
-#   sbatch) and the Snakemake workflow (when installed), each merge against one process;
+#   sbatch that runs nothing before it returns unless told to wait) and the Snakemake workflow
+#   (when installed, also without velmor-oligotally on the PATH), each merge against one process;
 #   velmor-readpick inputs as parallel jobs;
 # - the table-size rule and its check over every size the commands use, the next-prime loop, the
 #   word-line conversion (against jellyfish when installed), the FASTQ conversion of the refusal;
 # - velmor-readpick's first contact, empty bin arguments and the names-not-found recipe as the
-#   Traps describe them;
+#   Traps describe them, and what the pages say in words of bins, indexes, outputs, headers, long
+#   lines and the merge's checks;
 # - the contents list against the headings, and every relative link of the pages to a file and a
 #   heading there.
 # Every scratch file lives in one folder that is removed.
@@ -138,6 +140,19 @@ else
     maskSeconds <"$scratch/transcripts.md" >"$scratch/want"
     maskSeconds <"$scratch/transcripts.out" >"$scratch/got"
     same "the README's transcripts" "$scratch/want" "$scratch/got"
+    # The slices of the first run against its one process: all the same but bin 0, the empty
+    # slots of the slices' tables, as the text after the block works it out.
+    sliced="$(sed -n 's/^\$ velmor-oligotally-slices.sh my.fa 21 \([0-9]*\) 3 2 > my.sliced$/\1/p' "$readme")"
+    # The first run's own scratch folder, under TMPDIR.
+    firstRunDir="$(dirname "$(ls "$scratch"/tmp/*/my.sliced | head -n 1)")"
+    if [ -z "$sliced" ] || [ ! -f "$firstRunDir/my.counts" ]; then
+        bad "first run: no slices command of 3 slices, or no counts"
+    else
+        sameAsOneProcess "first run: the slices" "$firstRunDir/my.counts" "$firstRunDir/my.sliced" \
+            3 "$sliced"
+        grep -q "3 x $sliced - 568 = $((3 * sliced - 568))" "$readme" ||
+            bad "first run: the text does not give bin 0 of the slices as 3 x $sliced - 568"
+    fi
 fi
 
 # `make run`: every output as expected; a difference in processor seconds only is no difference;
@@ -193,19 +208,20 @@ for programs in OFF ON; do
     rm -rf "$scratch/consumer-$programs"
 done
 
-# The library example against the installed tree: the README's two commands in the checkout,
-# printing the expected output; the pkg-config line builds it too (when pkg-config is
-# there), and the huge-page heap of docs/library.md changes nothing of what it prints.
+# The library example against the installed tree: the two commands of docs/library.md in the
+# checkout, printing the expected output; its pkg-config line builds it too (when pkg-config is
+# there), and the huge-page heap of the same page changes nothing of what it prints.
+library="$root/docs/library.md"
 if [ "$installed" = yes ]; then
-    codeBlock "$readme" "Use the library" 3 | commands >"$scratch/example.sh"
+    codeBlock "$library" "Building against it" 2 | commands >"$scratch/example.sh"
     cp "$root/examples/ace/expected-output.txt" "$scratch/example.want"
     grep -q '^cmake -S examples/ace' "$scratch/example.sh" ||
-        bad "library example: no build commands in the README"
+        bad "library example: no build commands in docs/library.md"
     if (cd "$scratch/first" && HOME="$home" sh -e "$scratch/example.sh") >"$scratch/example.out" \
         2>"$scratch/example.log"; then
         tail -n "$(wc -l <"$scratch/example.want")" "$scratch/example.out" >"$scratch/example.got"
         same "library example: its output" "$scratch/example.want" "$scratch/example.got"
-        codeBlock "$root/docs/library.md" "What loading costs" 1 |
+        codeBlock "$library" "What loading costs" 1 |
             sed 's|assembly.ace|examples/ace/example.ace|' >"$scratch/hugepages.sh"
         (cd "$scratch/first" && sh -e "$scratch/hugepages.sh") >"$scratch/hugepages.out" 2>&1
         same "library example on the huge-page heap" "$root/examples/ace/expected-output.txt" \
@@ -215,7 +231,7 @@ if [ "$installed" = yes ]; then
     fi
     if command -v pkg-config >/dev/null 2>&1; then
         cp "$root/examples/ace/ace_summary.cpp" "$scratch/myprogram.cpp"
-        codeBlock "$readme" "Use the library" 2 | sed 's/myprogram.cpp/& -o myprogram/' >"$scratch/pc.sh"
+        codeBlock "$library" "Building against it" 1 | sed 's/myprogram.cpp/& -o myprogram/' >"$scratch/pc.sh"
         if (cd "$scratch" && PKG_CONFIG_PATH="$home/.local/lib/pkgconfig" sh -e pc.sh) \
             >"$scratch/pc.log" 2>&1; then
             "$scratch/myprogram" "$root/examples/ace/example.ace.gz" >"$scratch/pc.out"
@@ -232,6 +248,7 @@ mkdir "$scratch/bin"
 ln -s "$oligotally" "$scratch/bin/velmor-oligotally"
 ln -s "$readpick" "$scratch/bin/velmor-readpick"
 ln -s "$root/scripts/oligotally-merge.sh" "$scratch/bin/velmor-oligotally-merge.sh"
+ln -s "$root/scripts/make-index.sh" "$scratch/bin/velmor-make-index.sh"
 PATH="$scratch/bin:$PATH"
 export PATH
 
@@ -265,23 +282,30 @@ for runner in $runners; do
     done
 done
 
-# A Slurm job array, with a stand-in for sbatch that runs each task of the array in turn, then
-# the merge.
+# A Slurm job array, with a stand-in for sbatch, then the merge. As a queue may, the stand-in runs
+# nothing before it returns unless it is told to wait: the recipe's merge must wait for the array.
 mkdir "$scratch/slurm"
 cat >"$scratch/slurm/sbatch" <<'STANDIN'
 #!/bin/sh
-# sbatch --array=FIRST-LAST --mem=M --wrap COMMAND: runs COMMAND once for each task in turn.
+# sbatch [--wait] --array=FIRST-LAST --mem=M --wrap COMMAND: with --wait, runs COMMAND once for
+# each task in turn, and exits with the highest status of the tasks; without it, only submits.
+wait=no
 for argument; do
     case "$argument" in
     --array=*) range="${argument#--array=}" ;;
+    --wait) wait=yes ;;
     esac
 done
+echo "Submitted batch job 1"
+[ "$wait" = yes ] || exit 0
 while [ $# -gt 1 ] && [ "$1" != --wrap ]; do
     shift
 done
+highest=0
 for task in $(seq "${range%-*}" "${range#*-}"); do
-    SLURM_ARRAY_TASK_ID=$task sh -c "$2" || exit 1
+    SLURM_ARRAY_TASK_ID=$task sh -c "$2" || { status=$?; [ "$status" -gt "$highest" ] && highest=$status; }
 done
+exit "$highest"
 STANDIN
 chmod +x "$scratch/slurm/sbatch"
 rm -f slice*.txt report.txt
@@ -289,8 +313,14 @@ codeBlock "$readme" "velmor-oligotally in slices" 2 | commands |
     sed 's/velmor-oligotally 21 20000003 9 /velmor-oligotally 11 10007 9 /' >slurm.commands
 grep -q '^sbatch .*velmor-oligotally 11 10007 9 ' slurm.commands ||
     bad "Slurm: no job array in the README's block: $(cat slurm.commands)"
-PATH="$scratch/slurm:$PATH" sh -e slurm.commands 2>slurm.log || bad "Slurm: $(cat slurm.log)"
+PATH="$scratch/slurm:$PATH" sh -e slurm.commands >slurm.log 2>&1 || bad "Slurm: $(cat slurm.log)"
 sameAsOneProcess "Slurm job array" one.txt report.txt 9 10007
+# The recipe without --wait would merge before the tasks: the stand-in tells it.
+rm -f slice*.txt report.txt
+sed 's/^sbatch --wait /sbatch /' slurm.commands >nowait.commands
+if PATH="$scratch/slurm:$PATH" sh -e nowait.commands >slurm.log 2>&1; then
+    bad "Slurm: the stand-in let a merge without --wait pass"
+fi
 
 # The Snakemake workflow with the README's settings, a small table.
 if command -v snakemake >/dev/null 2>&1; then
@@ -306,6 +336,40 @@ if command -v snakemake >/dev/null 2>&1; then
     XDG_CACHE_HOME="$scratch/cache" sh -e snakemake.commands >snakemake.log 2>&1 ||
         bad "Snakemake: $(tail -n 20 snakemake.log)"
     sameAsOneProcess "Snakemake workflow" ../slices/one.txt counts/report.txt 9 10007
+    # The same command with no velmor-oligotally on the PATH: every slice job that started says
+    # so in its log, and the workflow stops without a report.
+    bare=""
+    IFS=:
+    for dir in $userPath; do
+        [ -x "$dir/velmor-oligotally" ] || bare="$bare${bare:+:}$dir"
+    done
+    unset IFS
+    mkdir "$scratch/no-program"
+    cd "$scratch/no-program" || exit 1
+    cp "$root/examples/oligotally/reads.fa" reads.fa
+    ln -s "$root/examples" examples
+    ln -s "$root/scripts" scripts
+    if PATH="$bare" XDG_CACHE_HOME="$scratch/cache" sh -e ../snakemake/snakemake.commands \
+        >snakemake.log 2>&1; then
+        bad "Snakemake without the program: the workflow succeeded"
+    fi
+    [ -e counts/report.txt ] && bad "Snakemake without the program: a report was written"
+    started=0
+    for log in counts/slice*.log; do
+        [ -f "$log" ] || continue
+        started=$((started + 1))
+        grep -q 'velmor-oligotally: command not found' "$log" ||
+            bad "Snakemake without the program: $log does not say so: $(cat "$log")"
+    done
+    [ "$started" -ge 2 ] || bad "Snakemake without the program: $started slice logs, not every slice's"
+    # What a run leaves in the folder it ran in, the checkout's .gitignore covers there.
+    if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+        for left in .snakemake/ counts/ oligotally/; do
+            git -C "$root" check-ignore -q --no-index "$left" ||
+                bad "Snakemake: the checkout's .gitignore does not cover $left"
+        done
+    fi
+    cd "$scratch" || exit 1
 fi
 
 # velmor-readpick inputs as parallel jobs give each bin what one run over the list gives.
@@ -314,11 +378,11 @@ cd "$scratch/pick" || exit 1
 for file in "$root/examples/readpick/"*; do
     [ -f "$file" ] && cp "$file" .
 done
-mkdir picked whole
+mkdir whole
 printf 'reads.fa\nreads.qual\n' >inputs.lst
 printf 'bin1\nbin2\n' >bins.lst
 codeBlock "$readme" "velmor-readpick jobs" 1 | commands >jobs.commands
-grep -q '^xargs .*velmor-readpick' jobs.commands || bad "readpick jobs: no command in the README"
+grep -q 'xargs .*velmor-readpick' jobs.commands || bad "readpick jobs: no command in the README"
 sh -e jobs.commands >/dev/null || bad "readpick jobs: a run failed"
 velmor-readpick -o whole/ -i reads.lst bin1 bin2 >/dev/null
 for output in bin1_out.fa bin1_out.fa.qual bin2_out.fa bin2_out.fa.qual; do
@@ -370,6 +434,107 @@ for bin in crlf.bin plain.bin bin1; do
 done
 [ "$(sh -c "$recipe"' "$1" "$2"' sh reads.fa_idx crlf.bin | tr '\n' ' ')" = "SRR5524132.99 none " ] ||
     bad "names not found: the CR LF bin's missing names"
+
+# What the pages say in words of velmor-readpick's bins, indexes and outputs, of headers, of long
+# lines and of the merge's checks, each against the programs (in the folder of the readpick jobs,
+# whole/ holding what one run over the example list gives).
+# A named pipe is a bin like a file; a bin named /dev/fd/N names an output that cannot be created.
+mkdir fifo
+mkfifo fifo/bin2
+timeout 20 sh -c 'cat bin2 >fifo/bin2' &
+velmor-readpick -I reads.fa fifo/bin2 >/dev/null 2>&1 || bad "named pipe bin: status not 0"
+wait
+same "named pipe bin: its output" whole/bin2_out.fa fifo/bin2_out.fa
+if velmor-readpick -I reads.fa /dev/fd/3 3<bin2 >fd.out 2>&1; then
+    bad "/dev/fd bin: status 0"
+fi
+grep -q '/dev/fd/3_out.fa open failed.' fd.out || bad "/dev/fd bin: the output is not told: $(cat fd.out)"
+# A second run appends a second copy.
+mkdir twice
+velmor-readpick -I reads.fa -o twice/ bin2 >/dev/null 2>&1
+velmor-readpick -I reads.fa -o twice/ bin2 >/dev/null 2>&1
+cat whole/bin2_out.fa whole/bin2_out.fa >twice.want
+same "second run: a second copy appended" twice.want twice/bin2_out.fa
+# A file edited after its index was made: shifted bytes, status 0.
+mkdir stale
+cp reads.fa reads.fa_idx stale/
+sed -i '1s/$/ edited/' stale/reads.fa
+velmor-readpick -I stale/reads.fa -o stale/ bin2 >/dev/null 2>&1 || bad "stale index: status not 0"
+cmp -s whole/bin2_out.fa stale/bin2_out.fa && bad "stale index: the records came out whole"
+# A FASTA file named with "qual" writes its bases to the quality output, its quality file too.
+mkdir qualname
+for suffix in fa fa_idx qual qual_idx; do
+    cp "reads.$suffix" "qualname/hiqual.$suffix"
+done
+printf 'qualname/hiqual.fa\n' >qualname.lst
+velmor-readpick -i qualname.lst -o qualname/ bin2 >/dev/null 2>&1 || bad "qual in a FASTA name: status not 0"
+[ -e qualname/bin2_out.fa ] && bad "qual in a FASTA name: a FASTA output was written"
+cat whole/bin2_out.fa whole/bin2_out.fa.qual >qualname.want
+same "qual in a FASTA name: bases and values in one output" qualname.want qualname/bin2_out.fa.qual
+# A '>' after a blank is part of the record before it for the index, a header for the count; of
+# two records of one name the last index line wins.
+printf '>r1\nACGT\n >r2\nGGGG\n' >headers.fa
+printf '>r1 a\nACGT\n>r1 b\nGGGG\n' >names.fa
+velmor-make-index.sh headers.fa names.fa || bad "headers: velmor-make-index.sh failed"
+printf 'r1\n' >r1
+velmor-readpick -I headers.fa -o headers- r1 >/dev/null 2>&1
+same "a blank before '>': one record" headers.fa headers-r1_out.fa
+velmor-oligotally 2 43 0 0 0 <headers.fa 2>/dev/null | grep -q '^Total reads: 3	' ||
+    bad "a blank before '>': not a header for velmor-oligotally"
+velmor-readpick -I names.fa -o names- r1 >/dev/null 2>&1
+printf '>r1 b\nGGGG\n' >names.want
+same "one name twice: the last index line wins" names.want names-r1_out.fa
+# A one-line record of 1,000,000 bases is indexed, copied and counted whole; a bin line above
+# 299999 characters ends the reading of the bin, told.
+awk 'BEGIN { srand(7); printf ">long\n"; for (i = 0; i < 1000000; i++) printf "%s", substr("ACGT", int(rand() * 4) + 1, 1)
+    printf "\n>short\nACGTACGTAC\n" }' >long.fa
+velmor-make-index.sh long.fa || bad "long line: velmor-make-index.sh failed"
+printf 'long\n' >long
+velmor-readpick -I long.fa -o long- long >/dev/null 2>&1 || bad "long line: velmor-readpick failed"
+head -n 2 long.fa >long.want
+same "long line: the record copied whole" long.want long-long_out.fa
+velmor-oligotally 21 2000003 0 0 0 <long.fa 2>/dev/null | grep -q '	mers: 999980	' ||
+    bad "long line: not every word counted"
+awk 'BEGIN { printf "SRR5524132.3\n"; for (i = 0; i < 300000; i++) printf "x"; printf "\nSRR5524132.6\n" }' >longbin
+if velmor-readpick -I reads.fa longbin >/dev/null 2>longbin.err; then
+    bad "long bin line: status 0"
+fi
+grep -q -x 'ERROR: reading longbin stopped at a line longer than 299999 characters' longbin.err ||
+    bad "long bin line: not told: $(cat longbin.err)"
+# The merge does not check the words: a word line replaced by one of another slice with the same
+# count, or by a repeat of one of its own report away from its twin, passes; a repeat next to its
+# twin does not.
+mkdir merge
+for slice in 0 1 2; do
+    velmor-oligotally 21 379 3 "$slice" 2 <"$root/examples/oligotally/reads.fa" >"merge/s$slice" 2>/dev/null
+done
+# edit LINE-TO-REPLACE REPLACEMENT < report > edited report
+edit()
+{
+    awk -v at="$1" -v with="$2" 'NR == at { print with; next } { print }'
+}
+wordLines()
+{
+    awk -F'\t' 'NR > 2 && NF == 2 && $1 ~ /^[acgt]+$/ { print NR "\t" $2 }' "$1"
+}
+other="$(sed -n "$(wordLines merge/s1 | head -n 1 | cut -f1)p" merge/s1)"
+count="$(printf '%s\n' "$other" | cut -f2)"
+at="$(wordLines merge/s0 | awk -F'\t' -v c="$count" '$2 == c { print $1; exit }')"
+edit "$at" "$other" <merge/s0 >merge/other
+far="$(wordLines merge/s0 | awk -F'\t' '($2 in seen) && $1 > seen[$2] + 1 { print seen[$2] " " $1; exit }
+    !($2 in seen) { seen[$2] = $1 }')"
+edit "${far#* }" "$(sed -n "${far% *}p" merge/s0)" <merge/s0 >merge/far
+near="$(wordLines merge/s0 | awk -F'\t' 'NR > 1 && $2 == last { print $1; exit } { last = $2 }')"
+edit "$near" "$(sed -n "$((near - 1))p" merge/s0)" <merge/s0 >merge/near
+for edited in other far; do
+    velmor-oligotally-merge.sh "merge/$edited" merge/s1 merge/s2 >merge.out 2>&1 ||
+        bad "merge, a word line replaced ($edited): refused: $(cat merge.out)"
+    [ -n "$(sed '1d; /^Nmer abundance bins:$/,$d' merge.out | cut -f1 | sort | uniq -d)" ] ||
+        bad "merge, a word line replaced ($edited): no word listed twice"
+done
+if velmor-oligotally-merge.sh merge/near merge/s1 merge/s2 >merge.out 2>&1; then
+    bad "merge, a word line repeated next to its twin: passed"
+fi
 
 # The table-size check names the multiple of a power of two that a size is near, and is silent
 # for a size clear of them.
