@@ -43,12 +43,14 @@ bool IsListWhiteSpace(char c)
     return c == ' ' || c == '\t' || c == '\n';
 }
 
-} // namespace
-
-bool ReadListLine(std::istream& in)
+// Reads a list line into readbuf from position from on, as ReadListLine reads a whole one: the
+// characters already before from are the line's first part, and they count towards the line's
+// length and its carriage-return end. With from 0 this is ReadIntoLineBuffer's bounded read.
+bool ReadListLineFrom(std::istream& in, std::streamsize from)
 {
-    const bool ok = ReadIntoLineBuffer(in);
-    std::streamsize stored = in.gcount();
+    in.getline(readbuf + from, kReadBufSize - from);
+    const bool ok = !in.fail();
+    std::streamsize stored = from + in.gcount();
     if (ok)
     {
         // A newline that ended the line is counted, though not stored.
@@ -96,10 +98,43 @@ bool ReadListLine(std::istream& in)
     return false;
 }
 
+} // namespace
+
+bool ReadListLine(std::istream& in)
+{
+    return ReadListLineFrom(in, 0);
+}
+
 bool GetListLine(std::istream& in, std::string& line)
 {
     const bool ok = ReadListLine(in);
     // Up to the first NUL, as GetLine delivers it.
+    line.assign(readbuf);
+    return ok;
+}
+
+bool GetFirstListLine(std::istream& in, std::string& line)
+{
+    static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+    constexpr std::streamsize kMarkSize = sizeof kByteOrderMark - 1;
+    bool ok = ReadListLine(in);
+    // A match is the line's own bytes: the NUL after a shorter line would stand among them.
+    if (memcmp(readbuf, kByteOrderMark, kMarkSize) == 0)
+    {
+        if (!ok && !in.bad() && !in.eof())
+        {
+            // Cut at the line limit: without the mark the line has room for three more
+            // characters, which decide as the limit's next character does.
+            constexpr std::streamsize kKept = kReadBufSize - 1 - kMarkSize;
+            memmove(readbuf, readbuf + kMarkSize, static_cast<size_t>(kKept));
+            in.clear();
+            ok = ReadListLineFrom(in, kKept);
+        }
+        else
+        {
+            memmove(readbuf, readbuf + kMarkSize, strlen(readbuf + kMarkSize) + 1);
+        }
+    }
     line.assign(readbuf);
     return ok;
 }

@@ -15,7 +15,8 @@
 // skipped; order and duplicates are kept. The lines are read with GetListLine under the line-loop
 // rule through readbuf, so a carriage return that ends a line is part of its line end and a list
 // with CR LF line ends gives the entries of its LF twin; a carriage return elsewhere in a line
-// stays in the entry. A list that cannot be opened (a directory included) is reported
+// stays in the entry. A UTF-8 byte-order mark that begins the list is no part of its first entry
+// (see GetFirstListLine). A list that cannot be opened (a directory included) is reported
 // on standard output as "ERROR: Could not open " and name, and adds nothing. A read error and a
 // line longer than the line buffer are reported on standard error (see ReadLines); the entries
 // read before them stay in out. True when the whole list was read.
@@ -48,6 +49,11 @@ bool ReadListLine(std::istream& in);
 // ReadListLine, then line = readbuf up to its first NUL. Same result.
 bool GetListLine(std::istream& in, std::string& line);
 
+// GetListLine for the first line of a list: a UTF-8 byte-order mark (the bytes EF BB BF) at the
+// line's start is not delivered, and the line may hold the most characters a line holds after
+// it. Elsewhere, and in any later line, these bytes stay.
+bool GetFirstListLine(std::istream& in, std::string& line);
+
 // Opens name for reading line by line; false when it cannot be opened, also when it is a
 // directory.
 bool OpenForLines(const std::string& name, std::ifstream& in);
@@ -63,20 +69,29 @@ void ReportReadFailure(const std::string& name, int error);
 void ReportLineTooLong(const std::string& name);
 
 // Reads the opened list name line by line under the line-loop rule, as ForEachLine does, except
-// that the lines are read with GetListLine (a carriage return that ends a line is no part of it)
-// and that a read error is not the end of the file: the line it cut short is not passed on, and
-// the error is reported with ReportReadFailure. A line longer than the line buffer ends the reading
-// after its first part has been passed on, as it does for ForEachLine, and is reported with
-// ReportLineTooLong. With LinesReport::Quiet nothing is reported; the reading ends alike.
+// that the lines are read with GetListLine (a carriage return that ends a line is no part of it),
+// the first one that in gives with GetFirstListLine (a byte-order mark that begins the list is no
+// part of it either), and that a read error is not the end of the file: the line it cut short is
+// not passed on, and the error is reported with ReportReadFailure. A line longer than the line
+// buffer ends the reading after its first part has been passed on, as it does for ForEachLine, and
+// is reported with ReportLineTooLong. With LinesReport::Quiet nothing is reported; the reading ends
+// alike.
 template <typename Process>
 LinesEnd ReadLines(std::istream& in, const std::string& name, Process&& process,
                    LinesReport report = LinesReport::Tell)
 {
     std::string line;
-    for (;;)
+    for (bool first = true;; first = false)
     {
         errno = 0;
-        GetListLine(in, line);
+        if (first)
+        {
+            GetFirstListLine(in, line);
+        }
+        else
+        {
+            GetListLine(in, line);
+        }
         const int error = errno;
         if (in.bad())
         {

@@ -28,6 +28,7 @@ TEST(ReadFOF, StripsWhiteSpaceAndSkipsEmptyLines)
         bool whole = true; // false: an overlong line ended the list
     };
     const std::string longest(kReadBufSize - 1, 'n');
+    const std::string bom = "\xEF\xBB\xBF";
     const Row rows[] = {
         {"spaces inside and around", " a.fa \n\nb c\nd\n", {"a.fa", "bc", "d"}},
         {"last line without newline", "x\ny", {"x", "y"}},
@@ -51,6 +52,28 @@ TEST(ReadFOF, StripsWhiteSpaceAndSkipsEmptyLines)
          {longest.substr(1), "z"}},
         {"longest line, then a carriage return and more",
          longest + "\rx\nlater\n",
+         {longest},
+         false},
+        // A UTF-8 byte-order mark that begins the list is no part of its first line; elsewhere,
+        // or a second one, it stays.
+        {"byte-order mark", bom + "a.fa\nb\n", {"a.fa", "b"}},
+        {"byte-order mark, then CR LF lines", bom + " x \r\ny\r\n", {"x", "y"}},
+        {"byte-order mark and a lone carriage return", bom + "\r\nx", {"x"}},
+        {"byte-order mark alone", bom, {}},
+        {"byte-order mark only at the start", "a\n" + bom + "b\n", {"a", bom + "b"}},
+        {"byte-order mark after a space stays", " " + bom + "a\n", {bom + "a"}},
+        {"second byte-order mark stays", bom + bom + "a\n", {bom + "a"}},
+        {"part of a byte-order mark stays", "\xEF\xBB\n\xEF", {"\xEF\xBB", "\xEF"}},
+        {"longest line after a byte-order mark", bom + longest + "\nlater", {longest, "later"}},
+        {"longest line after a byte-order mark, then CR LF",
+         bom + longest + "\r\nlater\n",
+         {longest, "later"}},
+        {"longest line after a byte-order mark, then a carriage return at the end",
+         bom + longest + "\r",
+         {longest}},
+        {"overlong line after a byte-order mark", bom + longest + "y\nlater\n", {longest}, false},
+        {"longest line after a byte-order mark, then a carriage return and more",
+         bom + longest + "\rx\nlater\n",
          {longest},
          false},
     };
@@ -119,6 +142,11 @@ TEST(ReadLines, ReadErrorAtTheLineEndIsAReadError)
         {"after a short CR LF line", "a\r\n", {"a"}},
         {"after the longest line and its carriage return", longest + "\r", {}},
         {"after the longest line and its CR LF", longest + "\r\n", {longest}},
+        // Behind a byte-order mark the longest line is read on past the mark's room.
+        {"after a byte-order mark and the longest line", "\xEF\xBB\xBF" + longest, {}},
+        {"after a byte-order mark, the longest line and its CR LF",
+         "\xEF\xBB\xBF" + longest + "\r\n",
+         {longest}},
     };
     for (const Row& row : rows)
     {
