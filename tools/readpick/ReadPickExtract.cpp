@@ -1023,10 +1023,11 @@ IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap
 
 namespace {
 
-// Loads the index of one input file, printing its part of the progress line. A failure to
-// allocate ends the run. False when the index could not be read whole.
+// Loads the index of one input file, printing its part of the progress line; used tells whether
+// the index was opened and loaded, whole or in part. A failure to allocate ends the run. False when
+// the index could not be read whole.
 bool LoadInputIndex(const std::string& indexName, IndexTable& table, Name2IdxMap& nameMap,
-                    IndexKeep keep)
+                    IndexKeep keep, bool& used)
 {
     IndexLoad load = IndexLoad::Loaded;
     try
@@ -1039,6 +1040,7 @@ bool LoadInputIndex(const std::string& indexName, IndexTable& table, Name2IdxMap
         fprintf(stderr, "ERROR: not enough memory to load the index %s\n", indexName.c_str());
         exit(1);
     }
+    used = load != IndexLoad::NotOpened && load != IndexLoad::TooManyLines;
     if (load == IndexLoad::NotOpened)
     {
         printf("%s failed to open\n", indexName.c_str());
@@ -1205,8 +1207,19 @@ int ExtractBins(const std::vector<std::string>& inputs)
     std::vector<size_t> namesPerBin;
     size_t wantedBefore = 0; // the wanted names of the input before
     const InputFiles identities = IdentifyInputs(inputs);
+    InputFiles read; // the inputs whose index has been read, by identity
     for (const std::string& input : inputs)
     {
+        // A file listed again, by its name or another (a quality file found beside its FASTA
+        // file and also listed itself, a link), would have its records appended once more. A
+        // name that cannot be looked at (stat) is used as it always was.
+        struct stat inputStatus;
+        const bool identified = stat(input.c_str(), &inputStatus) == 0;
+        if (identified && read.count(FileIdentity{inputStatus.st_dev, inputStatus.st_ino}) != 0)
+        {
+            printf("%s was already read in this run; skipped\n", input.c_str());
+            continue;
+        }
         const std::string indexName = input + "_idx";
         printf("Hash %s...\t", indexName.c_str());
         fflush(stdout);
@@ -1215,9 +1228,15 @@ int ExtractBins(const std::vector<std::string>& inputs)
         {
             wantedBefore = nameMap.Size();
         }
-        if (!LoadInputIndex(indexName, table, nameMap, keep))
+        bool indexUsed = false;
+        if (!LoadInputIndex(indexName, table, nameMap, keep, indexUsed))
         {
             status = 1;
+        }
+        if (identified && indexUsed)
+        {
+            // Its records are found from here on; a file whose index gave nothing gave none.
+            AddIdentity(inputStatus, input, read);
         }
 
         for (size_t b = 0; b < OptBinFileVec.size(); ++b)

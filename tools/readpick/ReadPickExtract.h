@@ -70,7 +70,10 @@ IndexLoad LoadIndex(const std::string& indexName, IndexTable& table, Name2IdxMap
                     size_t maxEntries = kMaxIndexEntries, IndexKeep keep = IndexKeep::Every);
 
 // The second stage of the program: for each input file, loads its index and appends every bin's
-// records to the bin's output file, printing the progress lines on standard output. Returns the
-// exit status: 0, or 1 when anything could not be opened, read or written whole (an index, a bin
-// file, an input, an output), an output was an input, or a record was skipped.
+// records to the bin's output file, printing the progress lines on standard output. An input that
+// is a file already read in this run (the same device and inode, under any name) is skipped, with
+// the line "<name> was already read in this run; skipped"; a file is read once its index has been
+// loaded, whole or in part, and a name that cannot be looked at (stat) is never skipped. Returns
+// the exit status: 0, or 1 when anything could not be opened, read or written whole (an index, a
+// bin file, an input, an output), an output was an input, or a record was skipped.
 int ExtractBins(const std::vector<std::string>& inputs);

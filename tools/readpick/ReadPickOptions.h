@@ -31,7 +31,8 @@ bool FileExists2(const std::string& name);
 
 // Builds the input list: the -I file alone, or every non-empty line of the -i list followed by
 // its quality file when one is found. A line is taken as read, spaces and tabs included, except
-// that a carriage return that ends it is part of its line end (see GetListLine). Prints "Single
+// that a carriage return that ends it is part of its line end and a UTF-8 byte-order mark that
+// begins the list is no part of its first line (see ReadLines). Prints "Single
 // name" or the "Found qual file " lines, then the list size. A -i list that cannot be opened (a
 // directory included) ends the process with status 1. listWhole is set false when a read error or
 // an overlong line ended the list early (reported on standard error); the lines read whole before

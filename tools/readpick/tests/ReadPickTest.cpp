@@ -378,30 +378,52 @@ std::string WithCrLf(const std::string& text)
     return twin;
 }
 
-// The case again with the named lists (-i lists, bin lists, bins, indexes) in CR LF line ends: it
-// must print and write exactly what the case does with LF line ends.
-Case CrLfTwin(Case c, const std::vector<std::string>& lists)
+// The case again, named with suffix, with each of the named files changed by edit: it must print
+// and write exactly what the case does.
+Case EditedTwin(Case c, const std::string& suffix, const std::vector<std::string>& names,
+                std::string (*edit)(const std::string&))
 {
-    c.name += "InCrLf";
+    c.name += suffix;
     const std::function<void(Case&)> build = c.build;
-    c.build = [build, lists](Case& twin) {
+    c.build = [build, names, edit](Case& twin) {
         if (build)
         {
             build(twin);
         }
-        for (const std::string& list : lists)
+        for (const std::string& name : names)
         {
             const auto file = std::find_if(twin.files.begin(), twin.files.end(),
-                                           [&](const FileSpec& f) { return f.name == list; });
+                                           [&](const FileSpec& f) { return f.name == name; });
             if (file == twin.files.end())
             {
-                ADD_FAILURE() << "the case has no file " << list;
+                ADD_FAILURE() << "the case has no file " << name;
                 continue;
             }
-            file->content = WithCrLf(file->content);
+            file->content = edit(file->content);
         }
     };
     return c;
+}
+
+// The case again with the named lists (-i lists, bin lists, bins, indexes) in CR LF line ends.
+Case CrLfTwin(Case c, const std::vector<std::string>& lists)
+{
+    return EditedTwin(std::move(c), "InCrLf", lists, WithCrLf);
+}
+
+// A UTF-8 byte-order mark, as some editors put before a text.
+const std::string kBom = "\xEF\xBB\xBF";
+
+std::string WithBom(const std::string& text)
+{
+    return kBom + text;
+}
+
+// The case again with a byte-order mark at the start of each of the named lists (-i lists, bin
+// lists, bins).
+Case BomTwin(Case c, const std::vector<std::string>& lists)
+{
+    return EditedTwin(std::move(c), "WithByteOrderMark", lists, WithBom);
 }
 
 std::vector<Case> OptionCases()
@@ -1182,8 +1204,12 @@ std::vector<Case> Cases()
                       {"out/b3_out.fa.qual", kQ1 + kQ3}};
         c.absent = {"out/b2_out.fa", "out/b2_out.fa.qual", "out/gone_out.fa", "b1_out.fa"};
         cases.push_back(c);
-        cases.push_back(CrLfTwin(
-            c, {"reads.lst", "bins.fof", "b1", "b2", "b3", "reads.fa_idx", "reads.qual_idx"}));
+        const Case crLf = CrLfTwin(
+            c, {"reads.lst", "bins.fof", "b1", "b2", "b3", "reads.fa_idx", "reads.qual_idx"});
+        cases.push_back(crLf);
+        const std::vector<std::string> lists = {"reads.lst", "bins.fof", "b1", "b2", "b3"};
+        cases.push_back(BomTwin(c, lists));
+        cases.push_back(BomTwin(crLf, lists));
     }
     {
         // An output takes its records input file by input file, not in one start order.
@@ -1201,6 +1227,99 @@ std::vector<Case> Cases()
         c.expected = {{"b1_out.fa", kR3 + "\n>r4\nTTTT\n"}};
         cases.push_back(c);
         cases.push_back(CrLfTwin(c, {"two.lst", "b1", "reads.fa_idx", "b.fa_idx"}));
+        cases.push_back(BomTwin(c, {"two.lst", "b1"}));
+    }
+    {
+        // Only the list's very first bytes can be a byte-order mark: one later, a second one, or
+        // one after a space is part of its name, which nothing holds.
+        Case c;
+        c.name = "ByteOrderMarkOnlyAtTheStart";
+        c.files = {kFasta,
+                   kFastaIdx,
+                   {"b1", "r2\n" + kBom + "r1\n"},
+                   {"b2", kBom + kBom + "r3\n"},
+                   {"b3", " " + kBom + "r1\n"}};
+        c.args = {"-I", "reads.fa", "b1", "b2", "b3"};
+        c.out = SingleHead("reads.fa") + Found(1) + "written.\n" + Found(0) + "written.\n" +
+                Found(0) + "written.\n";
+        c.expected = {{"b1_out.fa", kR2}};
+        c.absent = {"b2_out.fa", "b3_out.fa"};
+        cases.push_back(c);
+    }
+    {
+        // A quality file found beside its FASTA file and listed on a line of its own is read once,
+        // wherever its own line stands.
+        const std::string skipped = "reads.qual was already read in this run; skipped\n";
+        const std::string fasta = "Hash reads.fa_idx...\t" + Found(1) + "written.\n";
+        const std::string qual = "Hash reads.qual_idx...\t" + Found(1) + "written.\n";
+        Case c;
+        c.name = "QualityFileListedBesideItsFastaIsReadOnce";
+        c.files = {
+            kFasta,        kFastaIdx, kQual, kQualIdx, {"reads.lst", "reads.fa\nreads.qual\n"},
+            {"b1", "r2\n"}};
+        c.args = {"-i", "reads.lst", "b1"};
+        c.out = kNoBinList + kName + "Found qual file reads.qual\nFASTA List size=3\n" + fasta +
+                qual + skipped;
+        c.expected = {{"b1_out.fa", kR2}, {"b1_out.fa.qual", kQ2}};
+        cases.push_back(c);
+
+        c.name = "QualityFileListedBeforeItsFastaIsReadOnce";
+        c.files[4] = {"reads.lst", "reads.qual\nreads.fa\n"};
+        c.out = kNoBinList + kName + "Found qual file reads.qual\nFASTA List size=3\n" + qual +
+                fasta + skipped;
+        cases.push_back(c);
+
+        // The FASTA file's name with ".qual" after it, as `ls reads.fa*` lists it.
+        c.name = "QualityFileOfTheListingIsReadOnce";
+        c.files = {kFasta,
+                   kFastaIdx,
+                   {"reads.fa.qual", kQual.content},
+                   {"reads.fa.qual_idx", kQualIdx.content},
+                   {"reads.lst", "reads.fa\nreads.fa.qual\n"},
+                   {"b1", "r2\n"}};
+        c.out = kNoBinList + kName + "Found qual file reads.fa.qual\nFASTA List size=3\n" + fasta +
+                "Hash reads.fa.qual_idx...\t" + Found(1) + "written.\n" +
+                "reads.fa.qual was already read in this run; skipped\n";
+        cases.push_back(c);
+    }
+    {
+        // A file is read once by whatever name: again, through a link, by another path.
+        Case c;
+        c.name = "SameFileByOtherNamesIsReadOnce";
+        c.files = {kFasta,
+                   kFastaIdx,
+                   {"link.fa_idx", kFastaIdx.content},
+                   {"reads.lst", "reads.fa\nlink.fa\nreads.fa\n./reads.fa\n"},
+                   {"b1", "r1\n"}};
+        c.links = {{"link.fa", "reads.fa"}};
+        c.args = {"-i", "reads.lst", "b1"};
+        c.out = kNoBinList + kName + "FASTA List size=4\nHash reads.fa_idx...\t" + Found(1) +
+                "written.\nlink.fa was already read in this run; skipped\n"
+                "reads.fa was already read in this run; skipped\n"
+                "./reads.fa was already read in this run; skipped\n";
+        c.expected = {{"b1_out.fa", kR1}};
+        cases.push_back(c);
+
+        // A name that cannot be looked at is used every time, as is a file whose index did not
+        // open: it gave no records. Once its records were found by another name, it is skipped.
+        c = Case();
+        c.name = "FileNotReadIsNotSkipped";
+        c.files = {{"gone.fa_idx", "r1 1 9\n"},
+                   {"plain.fa", kFasta.content},
+                   {"alias.fa_idx", kFastaIdx.content},
+                   {"reads.lst", "gone.fa\ngone.fa\nplain.fa\nalias.fa\nplain.fa\n"},
+                   {"b1", "r1\n"}};
+        c.links = {{"alias.fa", "plain.fa"}};
+        c.args = {"-i", "reads.lst", "b1"};
+        c.status = 1;
+        const std::string gone =
+            "Hash gone.fa_idx...\t" + Found(1) + "gone.fa open failed.\n" + "written.\n";
+        c.out = kNoBinList + kName + "FASTA List size=5\n" + gone + gone +
+                "Hash plain.fa_idx...\tplain.fa_idx failed to open\n" + Found(0) + "written.\n" +
+                "Hash alias.fa_idx...\t" + Found(1) + "written.\n" +
+                "plain.fa was already read in this run; skipped\n";
+        c.expected = {{"b1_out.fa", kR1}};
+        cases.push_back(c);
     }
     {
         // Each bin's names are read ahead, before the index, to keep only their lines. A bin that
@@ -1256,6 +1375,7 @@ std::vector<Case> Cases()
         c.build = BuildRandomBinsMatchAnOracle;
         cases.push_back(c);
         cases.push_back(CrLfTwin(c, {"a.lst", "b1", "b2", "b3", "a.fa_idx", "a.qual_idx"}));
+        cases.push_back(BomTwin(c, {"a.lst", "b1", "b2", "b3"}));
     }
     {
         Case c;
