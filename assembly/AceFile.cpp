@@ -6,7 +6,6 @@
 #include "foundation/FileUtils.h"
 #include "foundation/ParseUtils.h"
 
-#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>

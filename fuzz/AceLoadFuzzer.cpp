@@ -1,7 +1,8 @@
 // Fuzz target: the assembly loaders on files, plain and gzip-compressed. The first byte chooses
 // the entry point and how each file is stored, the next two how the rest divides into the ACE
 // file and the quality file; an ACE text that loads without a message is loaded again without
-// each of its lines in turn, stored and loaded the same way:
+// each of its lines in turn, and with each of its lines written twice, stored and loaded the
+// same way:
 //   bits 0-1  Read(name), Read(name, qualities), ReadAll(base), ReadAll(ace, quality)
 //   bit 2     the ACE file is compressed (named .ace.gz)
 //   bit 3     the quality file is compressed (named .qual.gz)
@@ -142,10 +143,12 @@ void LoadText(const Setup& setup, const std::string& aceText, const std::string&
     reading.mOut = capture.Out();
 }
 
-// An ACE text that loads without a message is loaded again without each of its lines in turn:
-// every such load equals the whole text's, or differs only in the record that held the line and
-// tells it. ReadAll(ace, quality) writes its progress to standard error, which is no message.
-void CheckDeletions(const Setup& setup, const std::string& aceText, const std::string& qualityText)
+// An ACE text that loads without a message is loaded again without each of its lines in turn,
+// and with each of its lines written twice: every such load equals the whole text's, or differs
+// only in the record that held the line and tells it. ReadAll(ace, quality) writes its progress
+// to standard error, which is no message.
+void CheckDamagedLines(const Setup& setup, const std::string& aceText,
+                       const std::string& qualityText)
 {
     if (aceText.size() > fuzz::kMaxDeletionText)
     {
@@ -161,14 +164,20 @@ void CheckDeletions(const Setup& setup, const std::string& aceText, const std::s
     {
         return;
     }
-    const std::string wrong = acedeletion::CheckEveryDeletion(
-        aceText, whole, [&](const std::string& cut, acedeletion::Reading& reading) {
-            LoadText(setup, cut, qualityText, reading);
-        });
+    const auto load = [&](const std::string& damaged, acedeletion::Reading& reading) {
+        LoadText(setup, damaged, qualityText, reading);
+    };
+    std::string wrong = acedeletion::CheckEveryDeletion(aceText, whole, load);
     if (!wrong.empty())
     {
         fprintf(stderr, "%s", wrong.c_str());
         fuzz::Fail("a deleted line changed what it did not hold, or in silence");
+    }
+    wrong = acedeletion::CheckEveryDuplication(aceText, whole, load);
+    if (!wrong.empty())
+    {
+        fprintf(stderr, "%s", wrong.c_str());
+        fuzz::Fail("a line written twice changed what it did not hold, or in silence");
     }
 }
 
@@ -197,17 +206,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The ReadAll forms read a plain file through a plain file stream, which takes a text that
     // begins as a gzip member does as it is, where zlib would decompress it.
     const std::string delivered = Delivered(setup.mAceName);
-    if (!fuzz::AceReaderStaysInProcess(delivered) || !fuzz::AceReaderStaysInProcess(aceText))
+    if (!fuzz::AceTextFitsTheRun(delivered) || !fuzz::AceTextFitsTheRun(aceText))
     {
         return -1;
     }
 
     AceFile ace;
     Load(setup, ace);
-    // The deletions are of the text every entry point reads.
+    // The deletions and duplications are of the text every entry point reads.
     if (delivered == aceText)
     {
-        CheckDeletions(setup, aceText, qualityText);
+        CheckDamagedLines(setup, aceText, qualityText);
     }
     return 0;
 }

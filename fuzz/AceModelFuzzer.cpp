@@ -2,8 +2,8 @@
 // read hash, qualities, clips, statistics, templates, coverage, consensus and WriteAce of each
 // contig; then each contig shifted, and each small one copied with its consensus rebuilt and split
 // at two windows inside it. A text that reads without a message is read again without each of
-// its lines in turn: every such reading equals the whole text's, or differs only in the record
-// that held the line and tells it.
+// its lines in turn, and with each of its lines written twice: every such reading equals the
+// whole text's, or differs only in the record that held the line and tells it.
 #include "fuzz/FuzzSupport.h"
 
 #include "assembly/AceFile.h"
@@ -130,7 +130,7 @@ void Split(const AceFile& ace, const Contig& contig)
     pieces.MultiSplitContig(length / 2, 0, starts, ends);
 }
 
-void CheckDeletions(const std::string& text)
+void CheckDamagedLines(const std::string& text)
 {
     if (text.size() > fuzz::kMaxDeletionText)
     {
@@ -142,11 +142,17 @@ void CheckDeletions(const std::string& text)
     {
         return;
     }
-    const std::string wrong = acedeletion::CheckEveryDeletion(text, whole, acedeletion::ReadText);
+    std::string wrong = acedeletion::CheckEveryDeletion(text, whole, acedeletion::ReadText);
     if (!wrong.empty())
     {
         fprintf(stderr, "%s", wrong.c_str());
         fuzz::Fail("a deleted line changed what it did not hold, or in silence");
+    }
+    wrong = acedeletion::CheckEveryDuplication(text, whole, acedeletion::ReadText);
+    if (!wrong.empty())
+    {
+        fprintf(stderr, "%s", wrong.c_str());
+        fuzz::Fail("a line written twice changed what it did not hold, or in silence");
     }
 }
 
@@ -155,7 +161,7 @@ void CheckDeletions(const std::string& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text = fuzz::Text(data, size);
-    if (!fuzz::AceReaderStaysInProcess(text))
+    if (!fuzz::AceTextFitsTheRun(text))
     {
         return -1;
     }
@@ -205,6 +211,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             Split(ace, contig);
         }
     }
-    CheckDeletions(text);
+    CheckDamagedLines(text);
     return 0;
 }

@@ -1,6 +1,6 @@
 // Shared pieces of the libFuzzer targets: input as text, in-memory files with names, the guard
-// that keeps the ACE reader's specified exits out of a fuzzing run, and the size up to which
-// the ACE targets check the deletions of every line.
+// that keeps the ACE reader's up-front allocation of contigs small, and the size up to which
+// the ACE targets check the deletions and duplications of every line.
 #pragma once
 
 #include "assembly/tests/AceLineDeletion.h"
@@ -88,15 +88,14 @@ inline std::string Gzip(std::string_view text)
     return out;
 }
 
-// The ACE reader ends the process, as specified, on more CO records than its AS line announces,
-// and allocates the announced contigs up front: an input stays in the run only when neither can
-// happen.
-inline bool AceReaderStaysInProcess(const std::string& text)
+// The ACE reader allocates the contigs its AS line announces up front: an input stays in the
+// run only when it announces a few.
+inline bool AceTextFitsTheRun(const std::string& text)
 {
-    return acedeletion::ReaderStaysInProcess(text);
+    return acedeletion::AnnouncesFewContigs(text);
 }
 
-// The largest ACE text whose single-line deletions are each read and checked.
+// The largest ACE text whose single-line deletions and duplications are each read and checked.
 constexpr size_t kMaxDeletionText = 1 << 13;
 
 } // namespace fuzz
