@@ -144,7 +144,9 @@ else
     # slots of the slices' tables, as the text after the block works it out.
     sliced="$(sed -n 's/^\$ velmor-oligotally-slices.sh my.fa 21 \([0-9]*\) 3 2 > my.sliced$/\1/p' "$readme")"
     # The first run's own scratch folder, under TMPDIR.
-    firstRunDir="$(dirname "$(ls "$scratch"/tmp/*/my.sliced | head -n 1)")"
+    for firstRunDir in "$scratch"/tmp/*; do
+        [ -f "$firstRunDir/my.sliced" ] && break
+    done
     if [ -z "$sliced" ] || [ ! -f "$firstRunDir/my.counts" ]; then
         bad "first run: no slices command of 3 slices, or no counts"
     else
