@@ -105,10 +105,12 @@ bool Carries(std::string_view line, std::string_view keyword)
 // The records of the format. A line starts a record when its first word (after any spaces or
 // tabs) is the record's keyword, followed by whitespace or the end of the line; a keyword inside
 // other text ("COMMENT{", "TEMPLATE: xRD ") starts nothing. Tag blocks are opened by RT{, CT{
-// and WA{ in the same way.
+// and WA{ in the same way. An AS record past the first line (the next file of files joined)
+// belongs to no contig: it ends what comes before it and is passed over.
 enum class Record : unsigned char
 {
     None,
+    AS,
     CO,
     BQ,
     AF,
@@ -150,7 +152,7 @@ Record RecordOf(std::string_view line)
     switch (a)
     {
     case 'A':
-        return b == 'F' ? Record::AF : Record::None;
+        return b == 'F' ? Record::AF : b == 'S' ? Record::AS : Record::None;
     case 'B':
         return b == 'S' ? Record::BS : b == 'Q' ? Record::BQ : Record::None;
     case 'C':
@@ -215,8 +217,8 @@ int SectionRank(Record r)
 }
 
 // True when the line ends a consensus or a read's bases, as a blank line does: a line that starts
-// a record. A line of only RD or BS holds bases (both letters are base codes, and those records
-// always carry fields), as does a line of only DS while at least two more bases are due.
+// a record. A line of only AS, RD or BS holds bases (the letters are base codes, and those
+// records always carry fields), as does a line of only DS while at least two more bases are due.
 bool EndsSequence(std::string_view text, size_t gathered, int64_t announced)
 {
     // Most lines of a sequence are runs of base letters, where the third character already shows
@@ -233,7 +235,7 @@ bool EndsSequence(std::string_view text, size_t gathered, int64_t announced)
     {
         return false;
     }
-    if (text == "RD" || text == "BS")
+    if (text == "RD" || text == "BS" || text == "AS")
     {
         return false;
     }

@@ -265,17 +265,25 @@ TEST(AceFileDamage, EveryContigReadAsFromItsOwnFile)
         const char* name;
         std::string text;
         std::vector<std::string> parts; // the files whose contigs it holds, in order
+        int counted;                    // the contigs its AS line counts
         std::vector<std::string> past;  // the contigs told past the count
     };
     const std::vector<std::string> allThree = {"Contig1", "Contig2", "Contig3"};
+    const std::string afterBases =
+        "AS 1 1\n\nCO c 4 1 1 U\nACGT\n\nBQ\n1 1 1 1\n\nAF r U 1\nBS 1 4 r\n\nRD r 4 0 0\nACGT\n";
+    const std::string afterValues = "AS 1 0\n\nCO c 4 0 0 U\nACGT\n\nBQ\n1 1 1 1\n";
     const Row rows[] = {
-        {"ASLineMissing", threeBody, {three}, allThree},
-        {"ASLineAndBlankLineMissing", threeBody.substr(1), {three}, allThree},
-        {"ASCountTooLow", "AS 1 8\n" + threeBody, {three}, {"Contig2", "Contig3"}},
-        {"TwoFilesJoined", three + phrap, {three, phrap}, {"Contig1", "Contig2"}},
-        {"TwoFilesJoinedTheOtherWay", phrap + three, {phrap, three}, allThree},
-        {"OneFileTwice", three + three, {three, three}, allThree},
-        {"TwoFilesJoinedWithCRLF", CrLf(three + phrap), {three, phrap}, {"Contig1", "Contig2"}},
+        {"ASLineMissing", threeBody, {three}, 0, allThree},
+        {"ASLineAndBlankLineMissing", threeBody.substr(1), {three}, 0, allThree},
+        {"ASCountTooLow", "AS 1 8\n" + threeBody, {three}, 1, {"Contig2", "Contig3"}},
+        {"TwoFilesJoined", three + phrap, {three, phrap}, 3, {"Contig1", "Contig2"}},
+        {"TwoFilesJoinedTheOtherWay", phrap + three, {phrap, three}, 2, allThree},
+        {"OneFileTwice", three + three, {three, three}, 3, allThree},
+        {"TwoFilesJoinedWithCRLF", CrLf(three + phrap), {three, phrap}, 3, {"Contig1", "Contig2"}},
+        // The first file ends right after a read's bases, or after the quality values of a
+        // contig without reads: the next file's AS line ends them.
+        {"JoinedAfterReadBases", afterBases + three, {afterBases, three}, 1, allThree},
+        {"JoinedAfterQualityValues", afterValues + three, {afterValues, three}, 1, allThree},
     };
     for (const Row& row : rows)
     {
@@ -300,26 +308,29 @@ TEST(AceFileDamage, EveryContigReadAsFromItsOwnFile)
             EXPECT_EQ(contigs[k], expected[k]) << "contig " << k;
         }
         EXPECT_FALSE(consistent);
-        std::string past;
+        // Each contig past the count is told, then the count; nothing else, but for the reads
+        // of one file read twice, which stand in two contigs.
+        std::string told;
         for (const std::string& name : row.past)
         {
-            past += "WARNING: contig " + name + " is past the ";
+            told += "WARNING: contig " + name + " is past the " + std::to_string(row.counted) +
+                    " contigs of the AS line; read all the same\n";
         }
-        std::string told;
-        for (size_t at = messages.find("WARNING: contig "); at != std::string::npos;
-             at = messages.find("WARNING: contig ", at + 1))
+        told += "INCONSISTENT ACE FILE: Contigs seen = " + std::to_string(expected.size()) +
+                " contigs reported=" + std::to_string(row.counted) + "\n";
+        if (std::string(row.name) == "OneFileTwice")
         {
-            const size_t end = messages.find(" is past the ", at);
-            if (end != std::string::npos && messages.find('\n', at) > end)
+            ASSERT_EQ(messages.substr(0, told.size()), told);
+            std::istringstream rest(messages.substr(told.size()));
+            std::string line;
+            while (std::getline(rest, line))
             {
-                told += messages.substr(at, end - at) + " is past the ";
+                EXPECT_EQ(line.find("WARNING: read "), 0u) << line;
+                EXPECT_NE(line.find(" stands in contig "), std::string::npos) << line;
             }
+            continue;
         }
-        EXPECT_EQ(told, past) << messages;
-        const std::string seen =
-            "INCONSISTENT ACE FILE: Contigs seen = " + std::to_string(expected.size()) +
-            " contigs reported=";
-        EXPECT_NE(messages.find(seen), std::string::npos) << messages;
+        EXPECT_EQ(messages, told);
     }
 }
 

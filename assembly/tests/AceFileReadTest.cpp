@@ -889,7 +889,7 @@ class LiteralAceReader
         }
         const size_t end = line.find_first_of(" \t\n", at);
         const std::string first = line.substr(at, end == std::string::npos ? end : end - at);
-        for (const char* k : {"CO", "BQ", "AF", "BS", "RD", "QA", "DS"})
+        for (const char* k : {"CO", "BQ", "AF", "BS", "RD", "QA", "DS", "AS"})
         {
             if (first == k)
             {
@@ -925,7 +925,7 @@ class LiteralAceReader
         {
             return true;
         }
-        if (RecordOf(line).empty() || line == "RD" || line == "BS")
+        if (RecordOf(line).empty() || line == "RD" || line == "BS" || line == "AS")
         {
             return false;
         }
@@ -1402,6 +1402,8 @@ TEST(AceFileRead, NoisyFilesReadAsTheStepsSay)
         "\r\r",
         "AF BQ U 2",
         "CO BQ 3 1 0 U",
+        "AS 2 9",
+        "AS",
     };
     for (unsigned seed = 1; seed <= 1500; ++seed)
     {
