@@ -641,7 +641,8 @@ void AceFile::Read(std::istream& in)
             mIsConsistent = false;
         }
         ++contigIndex;
-    } while (!LineReadEnded(in));
+        // A CO record on the last line (no newline after it) still starts a contig.
+    } while (!LineReadEnded(in) || RecordOf(line) == Record::CO);
 
     int seen = 0;
     for (const Contig& c : mContigs)

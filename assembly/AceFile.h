@@ -245,31 +245,31 @@ class AceFile
     // as it would be from a file of its own: a CO record past the count of the AS line (any,
     // when the count is negative, the AS line is missing, or the file is two ACE files joined) is
     // read into a contig added at the end, told with its name; a first line that is a CO record
-    // is that contig's, and the file counts no contigs and no reads. A count that cannot be
-    // allocated is told, and only the contigs read are kept. Nothing read ends the process. A
-    // line starts a record when its first word is the record's keyword (CO, BQ, AF, BS, RD, QA,
-    // DS, AS, or a tag opener RT{, CT{, WA{), followed by whitespace or the line's end; a keyword
-    // inside other text starts nothing. An AS record past the first line (that of a file joined
-    // after another) ends a sequence or the quality values before it and is passed over. A contig's
-    // sections are searched in their order, BQ, AF, BS, RD: a record of a later section means the
-    // contig lacks the one searched (a contig without reads has no AF, BS or RD lines, some
-    // assemblers write no BS lines), and a CO record, or one of a section already passed, ends the
-    // contig. A consensus and a read's bases end at a blank line or a line that starts a record,
-    // the quality values also at a line without a number. Every RD record takes its own read slot
-    // (a read without a DS line keeps an empty description), and a DS line without a slot of its
-    // own is ignored; a read's QA line stays with it (an empty one in mQALines for a read without
-    // one, when others have theirs). Each read takes the AF line of its own name (reads of one name
-    // take that name's AF lines in turn); mAlignStart and mAlignDir stand parallel to the reads,
-    // with no start for a read without an AF line (kNoAlignStart). What does not agree with the
-    // file's own counts is told on standard error, naming the contig or read, and marks the
-    // assembly inconsistent: a read without an AF line, an AF line without a read, a read whose
-    // bases number other than its RD line says (or whose RD line gives no length), a consensus of
-    // another length than its CO line says (after the PaddedBases warning), a BQ section whose
-    // values number other than the consensus's unpadded bases, a contig without a BQ section, and
-    // the sections of a contig whose CO line is missing (skipped up to the next CO line, each read
-    // record named). Two reads of one name, in a contig or in two, are kept and told. BuildReadHash
-    // indexes every read by name: one mReadContigMap entry per read, and each contig's mReadIdxMap
-    // (not emptied first).
+    // is that contig's, and the file counts no contigs and no reads; a CO record on the last line
+    // (no newline after it) starts a contig too. A count that cannot be allocated is told, and only
+    // the contigs read are kept. Nothing read ends the process. A line starts a record when its
+    // first word is the record's keyword (CO, BQ, AF, BS, RD, QA, DS, AS, or a tag opener RT{, CT{,
+    // WA{), followed by whitespace or the line's end; a keyword inside other text starts nothing.
+    // An AS record past the first line (that of a file joined after another) ends a sequence or the
+    // quality values before it and is passed over. A contig's sections are searched in their order,
+    // BQ, AF, BS, RD: a record of a later section means the contig lacks the one searched (a contig
+    // without reads has no AF, BS or RD lines, some assemblers write no BS lines), and a CO record,
+    // or one of a section already passed, ends the contig. A consensus and a read's bases end at a
+    // blank line or a line that starts a record, the quality values also at a line without a
+    // number. Every RD record takes its own read slot (a read without a DS line keeps an empty
+    // description), and a DS line without a slot of its own is ignored; a read's QA line stays with
+    // it (an empty one in mQALines for a read without one, when others have theirs). Each read
+    // takes the AF line of its own name (reads of one name take that name's AF lines in turn);
+    // mAlignStart and mAlignDir stand parallel to the reads, with no start for a read without an AF
+    // line (kNoAlignStart). What does not agree with the file's own counts is told on standard
+    // error, naming the contig or read, and marks the assembly inconsistent: a read without an AF
+    // line, an AF line without a read, a read whose bases number other than its RD line says (or
+    // whose RD line gives no length), a consensus of another length than its CO line says (after
+    // the PaddedBases warning), a BQ section whose values number other than the consensus's
+    // unpadded bases, a contig without a BQ section, and the sections of a contig whose CO line is
+    // missing (skipped up to the next CO line, each read record named). Two reads of one name, in a
+    // contig or in two, are kept and told. BuildReadHash indexes every read by name: one
+    // mReadContigMap entry per read, and each contig's mReadIdxMap (not emptied first).
     void Read(std::istream& in);
     std::string ParseCO(std::istream& in, std::string& line, int& contigIndex);
     std::string ParseBQ(std::istream& in, std::string& line, int& contigIndex);

@@ -404,6 +404,32 @@ TEST(AceFileRead, ContigsPastTheASCountAreRead)
     }
 }
 
+TEST(AceFileRead, ACORecordOnTheLastLineStartsAContig)
+{
+    // The last line, without a newline after it, is a CO record: its contig is read (empty),
+    // whatever section came before it.
+    const char* const told = "WARNING: PaddedBases = 2 C.mConsensus.size=0\n"
+                             "WARNING: contig d holds 0 padded bases; its CO line says 2\n"
+                             "WARNING: contig d has no BQ section\n"
+                             "INCONSISTENT ACE FILE: Contigs seen = 1 contigs reported=2\n";
+    const std::string head = "AS 2 1\n\nCO c 2 1 1 U\nAC\n\nBQ\n1 1\n";
+    const std::string read = "\nAF r U 1\nBS 1 2 r\n\nRD r 2 0 0\nAC\n\nDS x\n";
+    for (const std::string& before : {std::string("\n"), read, read + "RT{\nr a b 1 2 3\n}\n"})
+    {
+        SCOPED_TRACE(before);
+        AceFile ace;
+        const std::string reads = before == "\n" ? "INCONSISTENT CONTIG READS: c Reads seen=0  "
+                                                   "reads reported=1\n"
+                                                 : "";
+        const std::string messages = ReadAceText(ace, head + before + "CO d 2 0 0 U");
+        EXPECT_EQ(messages,
+                  std::string(told).insert(std::string(told).rfind("INCONSISTENT"), reads));
+        ASSERT_EQ(ace.mContigs.size(), 2u);
+        EXPECT_EQ(ace.mContigs[1].mName, "d");
+        EXPECT_EQ(ace.mContigs[0].mReads.mSeqs.size(), before == "\n" ? 0u : 1u);
+    }
+}
+
 TEST(AceFileRead, UnallocatableContigCountKeepsTheContigsRead)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -824,7 +850,8 @@ class LiteralAceReader
             }
             Pair(k);
             ++c;
-        } while (!Ended());
+            // A CO record on the last line still starts a contig.
+        } while (!Ended() || RecordOf(mLine) == "CO");
         int seen = 0;
         for (const Contig& k : mAce.mContigs)
         {
