@@ -319,7 +319,7 @@ manyCore() {
                     ;;
                 esac
             done
-            echo "    words $mers, distinct $distinct,$agree; $slices tables of $slots slots;" \
+            echo "    words $mers, distinct $distinct${agree:+,$agree}; $slices tables of $slots slots;" \
                 "load average $before to $(load)"
         done
     done
@@ -466,6 +466,6 @@ for input in $inputs; do
                 ;;
             esac
         done
-        echo "    words $mers, distinct $distinct,$agree; table $slots slots; load average $(load)"
+        echo "    words $mers, distinct $distinct${agree:+,$agree}; table $slots slots; load average $(load)"
     done
 done
