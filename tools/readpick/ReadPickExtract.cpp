@@ -1207,7 +1207,7 @@ int ExtractBins(const std::vector<std::string>& inputs)
     std::vector<size_t> namesPerBin;
     size_t wantedBefore = 0; // the wanted names of the input before
     const InputFiles identities = IdentifyInputs(inputs);
-    InputFiles read; // the inputs whose index has been read, by identity
+    InputFiles readInputs; // the inputs whose index has been read, by identity
     for (const std::string& input : inputs)
     {
         // A file listed again, by its name or another (a quality file found beside its FASTA
@@ -1215,7 +1215,8 @@ int ExtractBins(const std::vector<std::string>& inputs)
         // name that cannot be looked at (stat) is used as it always was.
         struct stat inputStatus;
         const bool identified = stat(input.c_str(), &inputStatus) == 0;
-        if (identified && read.count(FileIdentity{inputStatus.st_dev, inputStatus.st_ino}) != 0)
+        if (identified &&
+            readInputs.count(FileIdentity{inputStatus.st_dev, inputStatus.st_ino}) != 0)
         {
             printf("%s was already read in this run; skipped\n", input.c_str());
             continue;
@@ -1236,7 +1237,7 @@ int ExtractBins(const std::vector<std::string>& inputs)
         if (identified && indexUsed)
         {
             // Its records are found from here on; a file whose index gave nothing gave none.
-            AddIdentity(inputStatus, input, read);
+            AddIdentity(inputStatus, input, readInputs);
         }
 
         for (size_t b = 0; b < OptBinFileVec.size(); ++b)
