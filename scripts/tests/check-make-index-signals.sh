@@ -87,9 +87,8 @@ while read -r run signal to delay; do
     esac
     [ "$status" -eq "$want" ] || bad "$name: status $status, not $want"
     [ -s "$scratch/out" ] && bad "$name: standard output: $(head -c 200 "$scratch/out")"
-    # The shell itself tells of a command of the script that a termination of the group ended.
-    [ -s "$scratch/err" ] && grep -v -x Terminated "$scratch/err" >"$scratch/said" &&
-        bad "$name: standard error: $(head -c 200 "$scratch/said")"
+    # Nothing at all, the shell's own "Terminated" for a command that the signal ended included.
+    [ -s "$scratch/err" ] && bad "$name: standard error: $(head -c 200 "$scratch/err")"
 
     for left in "$TMPDIR"/* "$scratch/files"/*.part*; do
         [ -e "$left" ] && bad "$name: left behind: $left"
