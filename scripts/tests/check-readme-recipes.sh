@@ -427,7 +427,8 @@ recipe="$(codeBlock "$readme" Traps 1 | sed -n 's/^\$ \(awk .*\) my\.fa_idx othe
 [ -n "$recipe" ] || bad "names not found: no recipe in the Traps"
 printf 'SRR5524132.3\r\n SRR5524132.6\t\r\nSRR5524132.99\r\n\r\nSRR 5524132.1\r\nnone\r' >crlf.bin
 printf 'SRR5524132.2\nSRR5524132.5\n' >plain.bin
-for bin in crlf.bin plain.bin bin1; do
+printf '\357\273\277SRR5524132.4\nSRR5524132.98\n' >bom.bin
+for bin in crlf.bin plain.bin bom.bin bin1; do
     missing="$(sh -c "$recipe"' "$1" "$2"' sh reads.fa_idx "$bin")"
     names="$(sed 's/\r$//; s/[ 	]//g' "$bin" | grep -c .)"
     found="$(velmor-readpick -I reads.fa "$bin" | sed -n 's/.*\t\([0-9]*\) reads found .*/\1/p')"
@@ -436,6 +437,8 @@ for bin in crlf.bin plain.bin bin1; do
 done
 [ "$(sh -c "$recipe"' "$1" "$2"' sh reads.fa_idx crlf.bin | tr '\n' ' ')" = "SRR5524132.99 none " ] ||
     bad "names not found: the CR LF bin's missing names"
+[ "$(sh -c "$recipe"' "$1" "$2"' sh reads.fa_idx bom.bin)" = "SRR5524132.98" ] ||
+    bad "names not found: the missing names of a bin that begins with a byte-order mark"
 
 # What the pages say in words of velmor-readpick's bins, indexes and outputs, of headers, of long
 # lines and of the merge's checks, each against the programs (in the folder of the readpick jobs,
