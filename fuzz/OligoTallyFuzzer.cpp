@@ -79,8 +79,8 @@ struct Reference
     uint32_t reads = 0;
 };
 
-// The byte rules as they read: headers skipped to their newline, spaces, tabs, newlines and pads
-// skipped, bases extend both words, anything else resets them.
+// The byte rules as they read: headers skipped to their newline, spaces, tabs, carriage returns,
+// newlines and pads skipped, bases extend both words, anything else resets them.
 Reference Count(const std::string& text, int k, const Slices& s)
 {
     Reference ref;
@@ -102,7 +102,7 @@ Reference Count(const std::string& text, int k, const Slices& s)
         }
         const char* const codes = "ACGTacgt";
         const char* found = c == '\0' ? nullptr : strchr(codes, c);
-        if (c == '\t' || c == '\n' || c == ' ' || c == '*')
+        if (c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '*')
         {
             continue;
         }
