@@ -77,6 +77,12 @@ struct Magic
     const char* reason;
 };
 
+// Both byte orders of UTF-16 are refused alike.
+const char kUtf16Reason[] =
+    "standard input is UTF-16 text (it starts with a byte-order mark); feed "
+    "it as UTF-8: iconv -f UTF-16 -t UTF-8 reads.fa | velmor-oligotally k "
+    "size slices slice mincount";
+
 // Said when the whole pattern is at the head of standard input. Only the first bytes are judged:
 // text before the first '>' is a record like any other, so each pattern is one that FASTA text
 // does not start with.
@@ -95,12 +101,8 @@ const Magic kMagics[] = {
      "standard input is zstd-compressed; feed it decompressed: zstdcat reads.fa.zst | "
      "velmor-oligotally k size slices slice mincount"},
     // The byte-order mark, little- and big-endian.
-    {"\xff\xfe", "\xff\xfe", 2,
-     "standard input is UTF-16 text (it starts with a byte-order mark); feed it as UTF-8: iconv "
-     "-f UTF-16 -t UTF-8 reads.fa | velmor-oligotally k size slices slice mincount"},
-    {"\xfe\xff", "\xfe\xff", 2,
-     "standard input is UTF-16 text (it starts with a byte-order mark); feed it as UTF-8: iconv "
-     "-f UTF-16 -t UTF-8 reads.fa | velmor-oligotally k size slices slice mincount"},
+    {"\xff\xfe", "\xff\xfe", 2, kUtf16Reason},
+    {"\xfe\xff", "\xfe\xff", 2, kUtf16Reason},
 };
 
 // Whether the first count bytes of gBlock agree with the pattern's first count bytes.
